@@ -49,6 +49,16 @@ std::vector<Command> Commands() {
   return commands;
 }
 
+namespace {
+std::string& Running() {
+  static std::string name;
+  return name;
+}
+}  // namespace
+
+const std::string& RunningCommand() { return Running(); }
+void SetRunningCommand(const std::string& name) { Running() = name; }
+
 void PrintError(const std::string& message) { std::cerr << "kelhost: " << message << "\n"; }
 
 void PrintCommandList(std::ostream& out) {

@@ -36,6 +36,10 @@ bool RegisterCommand(const Command& command);
 // The registered commands, ordered by name.
 std::vector<Command> Commands();
 
+// The command this process runs ("show"), as main dispatched it; "" before.
+const std::string& RunningCommand();
+void SetRunningCommand(const std::string& name);
+
 // Prints "kelhost: <message>" to standard error.
 void PrintError(const std::string& message);
 

@@ -17,6 +17,16 @@ std::string Unwritable(const std::string& command, int error, const char* readOn
   return reason + "; " + command + " writes to it";
 }
 
+std::string DescribeStrayLog(const std::string& stray, const std::string& is, bool byOtherUser) {
+  if (byOtherUser)
+    return "has " + stray + " beside it, which " + is +
+           "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
+           "kelhost leaves both alone";
+  return "has " + stray + " beside it, which " + is +
+         "; SQLite would take it for the database's log and delete or overwrite it on opening the database, so "
+         "kelhost leaves both alone";
+}
+
 std::string DescribeFile(const host::sqlite::FileProbe& probe) {
   using host::sqlite::FileKind;
   switch (probe.kind) {
@@ -38,13 +48,7 @@ std::string DescribeFile(const host::sqlite::FileProbe& probe) {
     case FileKind::Foreign:
       return "is another program's SQLite database, not a kelhost database";
     case FileKind::StrayLog:
-      if (probe.strayByOtherUser)
-        return "has " + probe.stray + " beside it, which " + probe.strayIs +
-               "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
-               "kelhost leaves both alone";
-      return "has " + probe.stray + " beside it, which " + probe.strayIs +
-             "; SQLite would take it for the database's log and delete or overwrite it on opening the database, so "
-             "kelhost leaves both alone";
+      return DescribeStrayLog(probe.stray, probe.strayIs, probe.strayByOtherUser);
     case FileKind::UnreadableIndex:
       return "has its log's index " + probe.stray + " beside it, which this user may not read (" + probe.strayIs +
              "); SQLite reads a database in WAL mode only through that index";

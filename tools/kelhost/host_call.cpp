@@ -9,6 +9,7 @@
 #include "host/sqlite/errors.h"
 #include "kelhost/command.h"
 #include "kelhost/console_ui.h"
+#include "kelhost/database.h"
 #include "kelhost/show_format.h"
 #include "platform/ui/service.h"
 
@@ -106,6 +107,10 @@ int RunUnlessRefused(const std::function<void()>& use) {
   } catch (const host::sqlite::ReadNeedsWrite& r) {
     PrintError("cannot read " + r.file() + " without writing" + DescribeNeed(r) + "; nothing was read");
     return kExitFailed;
+  } catch (const host::sqlite::LogFileRefused& r) {
+    // As the look before the open names such a file.
+    PrintError(RunningCommand() + ": " + r.file() + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.byOtherUser()));
+    return kExitUsage;
   } catch (const host::sqlite::FileMoved& m) {
     const std::string& db = m.file();
     if (!m.committed()) {

@@ -48,6 +48,10 @@ struct HostCall {
 //  - a reader that may not write cannot read without writing
 //    (host::sqlite::ReadNeedsWrite): "cannot read <DB> without writing
 //    beside it: ...; nothing was read", kExitFailed;
+//  - SQLite was about to open a journal, log or index beside the database
+//    that is not its own (host::sqlite::LogFileRefused): "<command>: <DB>
+//    has <file> beside it, which ...", as the look before the open names
+//    such a file, kExitUsage;
 //  - the database file was moved away or replaced while it was written
 //    (host::sqlite::FileMoved): "<DB> was moved away or replaced by another
 //    process while it was written; nothing was written" (the write was

@@ -46,6 +46,7 @@ int Run(const std::vector<std::string>& args) {
       PrintUsage(std::cout, c);
       return kExitOk;
     }
+    SetRunningCommand(c.name);
     try {
       return c.run(rest);
     } catch (const rt::Error& e) {

@@ -199,6 +199,8 @@ class Creation {
     }
     try {
       old_ = std::make_unique<host::sqlite::Replacement>(path_);
+    } catch (const host::sqlite::LogFileRefused& r) {
+      Refuse(path_ + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.byOtherUser()));
     } catch (const rt::Error& e) {
       if (e.number() == host::sqlite::hosterr::NotOwnDatabase) {
         if (LookAtPath() == At::Nothing) return false;
@@ -237,6 +239,8 @@ class Creation {
     host::sqlite::ReachStep(kStepCopying);
     try {
       old_->CopyFrom(temp_);
+    } catch (const host::sqlite::LogFileRefused& r) {
+      Refuse(path_ + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.byOtherUser()));
     } catch (const rt::Error& e) {
       // In a rollback journal mode SQLite refuses to write a file that has
       // moved since it was opened, and the refused copy wrote nothing: the

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/sqlite/errors.h"
+#include "host/sqlite/files/log_open.h"
 #include "host/sqlite/files/steps.h"
 #include "host/sqlite/files/system_errors.h"
 #include "host/sqlite/files/write_access.h"
@@ -228,12 +229,18 @@ Db::Db(const std::string& path, Access access, int newPageSize, const std::strin
   // noted before it, for ErrorWords.
   ForgetSystemError();
   const sqlite3_vfs* vfs = readOnlyGuest_ ? SystemErrorsVfsMakingNoLogFiles() : SystemErrorsVfs();
-  // SQLite's default layer would make the log files that such a reader
-  // must not make.
-  if (readOnlyGuest_ && !vfs)
-    RaiseHost(hosterr::Storage, name_ + ": the file layer for readers who make no files could not be set up");
-  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, vfs ? vfs->zName : nullptr);
+  // A file is opened only where its log files are checked as SQLite opens
+  // them; SQLite's default layer would also make the log files that a
+  // reader who may not write must not make.
+  if (!memory && !vfs)
+    RaiseHost(hosterr::Storage, name_ + ": the file layer that checks SQLite's log files could not be set up");
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, vfs && !memory ? vfs->zName : nullptr);
   if (rc != SQLITE_OK) {
+    if (const std::optional<StrayLogFile> refused = LogFileRefusal()) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw LogFileRefused(name_, refused->path, refused->what, refused->byOtherUser);
+    }
     const std::string msg = ErrorWords(db_, rc);
     sqlite3_close(db_);
     db_ = nullptr;
@@ -352,9 +359,13 @@ void Db::Exec(std::string_view sql) {
 
 int64_t Db::Changes() const { return sqlite3_changes64(db_); }
 
-void Db::Fail() const { Raise(sqlite3_extended_errcode(db_), ErrorWords(db_, sqlite3_errcode(db_))); }
+void Db::Fail() { Raise(sqlite3_extended_errcode(db_), ErrorWords(db_, sqlite3_errcode(db_))); }
 
-void Db::Raise(int extended, const std::string& words) const {
+void Db::Raise(int extended, const std::string& words) {
+  RaiseIfLogFileRefused();
+  // SQLite refuses to write a file in a rollback journal mode that is no
+  // longer at its name, and calls it read-only: it was moved.
+  if (extended == SQLITE_READONLY_DBMOVED) throw FileMoved(name_, false);
   RaiseIfReadNeedsWrite(extended);
   RaiseHost((extended & 0xFF) == SQLITE_BUSY ? hosterr::Busy : hosterr::Storage, words);
 }
@@ -372,6 +383,7 @@ void Db::WaitForLogIndex() {
     ForgetSystemError();
     if (sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK) return;
     const int extended = sqlite3_extended_errcode(db_);
+    RaiseIfLogFileRefused();
     // SQLite gave up on an index that a living writer holds (its write
     // lock taken) while it sets it up: a wait as for any writer.
     if (extended == SQLITE_PROTOCOL && LogWriteLockWasTaken()) RaiseGaveUp(busyWaitMs_);
@@ -383,6 +395,17 @@ void Db::WaitForLogIndex() {
     }
     // Raised here, not by the next statement, which would wait again.
     Raise(extended, ErrorWords(db_, extended));
+  }
+}
+
+void Db::RaiseIfLogFileRefused() {
+  const std::optional<StrayLogFile> refused = LogFileRefusal();
+  if (!refused) return;
+  try {
+    throw LogFileRefused(name_, refused->path, refused->what, refused->byOtherUser);
+  } catch (const LogFileRefused&) {
+    if (writing_ && !refusedInWrite_) refusedInWrite_ = std::current_exception();
+    throw;
   }
 }
 
@@ -481,6 +504,7 @@ void Db::CopyFrom(Db& source) {
     return;
   }
   const int failed = step == SQLITE_DONE ? rc : step;
+  RaiseIfLogFileRefused();
   if ((failed & 0xFF) == SQLITE_BUSY || (failed & 0xFF) == SQLITE_LOCKED)
     RaiseGaveUp(busyWaitMs_);
   RaiseHost(hosterr::Storage, ErrorWords(db_, failed));
@@ -525,6 +549,7 @@ void Db::BeginWrite() {
   if (rc != SQLITE_OK) Fail();
   writing_ = true;
   hookRan_ = false;
+  refusedInWrite_ = nullptr;
   try {
     // BEGIN IMMEDIATE has begun reading, so the version counts every
     // commit of every connection up to now.
@@ -557,6 +582,13 @@ void Db::CommitWrite() {
     RollbackWrite();
     throw FileMoved(name_, false);
   }
+  // A statement of the transaction failed on a log file that is not
+  // SQLite's (whoever caught that): the transaction is not whole.
+  if (refusedInWrite_) {
+    const std::exception_ptr refused = refusedInWrite_;
+    RollbackWrite();
+    std::rethrow_exception(refused);
+  }
   const int rc = Run(commit_);
   if (rc != SQLITE_OK) {
     const std::string msg = ErrorWords(db_, rc);
@@ -564,6 +596,7 @@ void Db::CommitWrite() {
     // rollback journal mode, readers keep it from writing the file (a
     // writer in WAL never waits at its commit): a wait as any other.
     RollbackWrite();
+    RaiseIfLogFileRefused();
     if ((rc & 0xFF) == SQLITE_BUSY) RaiseGaveUp(busyWaitMs_);
     RaiseHost(hosterr::Storage, msg);
   }
@@ -581,6 +614,7 @@ void Db::RollbackWrite() noexcept {
   // SQLite may have rolled back by itself already (after an I/O error).
   if (InTransaction()) Run(rollback_);
   writing_ = false;
+  refusedInWrite_ = nullptr;
   hookRan_ = false;
   committedVersion_.reset();
   if (observer_) observer_->RolledBack(false);

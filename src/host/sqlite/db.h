@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -167,7 +168,7 @@ class Db {
   // for this one run.
   void Exec(std::string_view sql);
   int64_t Changes() const;
-  [[noreturn]] void Fail() const;  // raises the connection's last error
+  [[noreturn]] void Fail();  // raises the connection's last error
 
   // The bound on waiting for another connection's write lock.
   void SetBusyWait(int milliseconds);
@@ -276,9 +277,14 @@ class Db {
   // Raises the SQLite error `extended` (an extended result code), with
   // SQLite's `words`: ReadNeedsWrite where it refused a read-only guest
   // what needs writing, else hosterr::Busy or the storage error.
-  [[noreturn]] void Raise(int extended, const std::string& words) const;
+  [[noreturn]] void Raise(int extended, const std::string& words);
   // The ReadNeedsWrite part of Raise; returns for any other error.
   void RaiseIfReadNeedsWrite(int extended) const;
+  // Raises LogFileRefused where the check of log files (files/log_open.h)
+  // refused a file on this thread since the call began: whatever SQLite
+  // made of the failed open, that is why it failed. Remembered until the
+  // write transaction ends, which then cannot commit.
+  void RaiseIfLogFileRefused();
   // True when SQLite reads the database through its write-ahead log: a log
   // lies beside it, or its header says it is in WAL mode (also where the
   // header cannot be read); false for a rollback journal mode.
@@ -324,6 +330,9 @@ class Db {
   bool hookRan_ = false;  // the open write transaction ran firstWrite_
   bool writing_ = false;
   TransactionObserver* observer_ = nullptr;
+  // A log file refused during the open write transaction
+  // (RaiseIfLogFileRefused).
+  std::exception_ptr refusedInWrite_;
   // The data version right after this connection's last commit.
   std::optional<uint32_t> committedVersion_;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;

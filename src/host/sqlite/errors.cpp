@@ -44,6 +44,8 @@ std::string OwnErrorText(int32_t number) {
       return "Die Datenbank kann ohne Schreibrecht nicht gelesen werden";
     case hosterr::Moved:
       return "Die Datenbankdatei wurde verschoben, während sie beschrieben wurde";
+    case hosterr::ForeignLogFile:
+      return "Neben der Datenbank liegt eine Datei, die SQLite für ihr Protokoll hielte";
     default:
       return "";
   }
@@ -109,6 +111,13 @@ FileMoved::FileMoved(std::string file, bool committed)
                                : ": nichts wurde geschrieben")),
       file_(std::move(file)),
       committed_(committed) {}
+
+LogFileRefused::LogFileRefused(std::string file, std::string logFile, std::string what, bool byOtherUser)
+    : rt::Error(hosterr::ForeignLogFile, kErrorSource, ErrorText(hosterr::ForeignLogFile) + ": " + logFile),
+      file_(std::move(file)),
+      logFile_(std::move(logFile)),
+      what_(std::move(what)),
+      byOtherUser_(byOtherUser) {}
 
 void RaiseHost(int32_t number, const std::string& detail) {
   std::string text = ErrorText(number);

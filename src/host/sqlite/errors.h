@@ -38,6 +38,9 @@ inline constexpr int32_t NeedsWrite = static_cast<int32_t>(0x80041011u);
 // The database file was moved away, renamed, deleted or replaced while a
 // connection wrote it (see FileMoved).
 inline constexpr int32_t Moved = static_cast<int32_t>(0x80041012u);
+// SQLite was about to open, beside the database, a file under the name of
+// one of its log files that is not its own (see LogFileRefused).
+inline constexpr int32_t ForeignLogFile = static_cast<int32_t>(0x80041013u);
 }  // namespace hosterr
 
 // What is wrong with a database's record counter, the last record id handed
@@ -123,6 +126,29 @@ class FileMoved : public rt::Error {
  private:
   std::string file_;
   bool committed_;
+};
+
+// hosterr::ForeignLogFile, raised where the check on the descriptor of a
+// journal, log or index that SQLite opened (files/log_open.h) refused it:
+// SQLite neither read nor wrote it, and the statement that needed it
+// failed. `logFile` is that file's path, `what` what it is, after "which"
+// ("belongs to the user nobody, who may not write the database");
+// `byOtherUser` as in StrayLogFile. Its description is the host's German
+// text.
+class LogFileRefused : public rt::Error {
+ public:
+  LogFileRefused(std::string file, std::string logFile, std::string what, bool byOtherUser);
+
+  const std::string& file() const { return file_; }
+  const std::string& logFile() const { return logFile_; }
+  const std::string& whatItIs() const { return what_; }
+  bool byOtherUser() const { return byOtherUser_; }
+
+ private:
+  std::string file_;
+  std::string logFile_;
+  std::string what_;
+  bool byOtherUser_;
 };
 
 // The source of every error the stand-in raises.

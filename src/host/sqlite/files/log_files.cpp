@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "host/sqlite/db.h"
@@ -101,7 +104,7 @@ bool UserEntry(uid_t uid, passwd& entry, std::vector<char>& buffer) {
 
 // True when the user `uid` is a member of the group `gid`, as the user and
 // group databases have it (its primary group or one it is listed in).
-bool InGroup(uid_t uid, gid_t gid) {
+bool LooksUpInGroup(uid_t uid, gid_t gid) {
   passwd entry{};
   std::vector<char> buffer;
   if (!UserEntry(uid, entry, buffer)) return false;
@@ -117,6 +120,26 @@ bool InGroup(uid_t uid, gid_t gid) {
   return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
+// The same, answered once per user and group for the process: the check
+// on a log's descriptor asks it while SQLite holds a lock of the whole
+// process (it opens the index under one), and the user and group
+// databases may lie behind a network service.
+bool InGroup(uid_t uid, gid_t gid) {
+  struct Answers {
+    std::mutex mutex;
+    std::map<std::pair<uid_t, gid_t>, bool> known;
+  };
+  static Answers* const answers = new Answers;  // asked until the process ends
+  {
+    const std::lock_guard<std::mutex> lock(answers->mutex);
+    if (const auto it = answers->known.find({uid, gid}); it != answers->known.end()) return it->second;
+  }
+  const bool member = LooksUpInGroup(uid, gid);
+  const std::lock_guard<std::mutex> lock(answers->mutex);
+  answers->known.emplace(std::pair{uid, gid}, member);
+  return member;
+}
+
 // The user as the words name it: "the user nobody", "the user id 1234".
 std::string UserWords(uid_t uid) {
   passwd entry{};
@@ -125,17 +148,34 @@ std::string UserWords(uid_t uid) {
   return "the user id " + std::to_string(uid);
 }
 
-// The regular file `path` beside the database owned as `db`, when a user
-// who may not write the database owns it.
+// The regular file `path` beside the database owned as `db`, when
+// ForeignLogFile refuses it.
 std::optional<StrayLogFile> ByOtherUser(const std::string& path, const FileOwner& db) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (MayWriteDatabase(db, st.st_uid, [&] { return InGroup(st.st_uid, db.gid); })) return std::nullopt;
-  return StrayLogFile{
-      .path = path, .what = "belongs to " + UserWords(st.st_uid) + ", who may not write the database", .byOtherUser = true};
+  return ForeignLogFile(path, st, db);
 }
 
 }  // namespace
+
+std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log, const FileOwner& db) {
+  constexpr mode_t kGroupWrite = 0020, kOthersWrite = 0002;
+  std::string what;
+  if (!MayWriteDatabase(db, log.st_uid, [&] { return InGroup(log.st_uid, db.gid); })) {
+    what = "belongs to " + UserWords(log.st_uid) + ", who may not write the database";
+  } else if (log.st_nlink > 1) {
+    what = "belongs to " + UserWords(log.st_uid) +
+           " but has a second name (a hard link), under which it may be changed apart from the database";
+  } else if (const bool allMayWriteDb = (db.mode & kOthersWrite) != 0;
+             !allMayWriteDb && ((log.st_mode & kOthersWrite) != 0 ||
+                                ((log.st_mode & kGroupWrite) != 0 &&
+                                 (log.st_gid != db.gid || (db.mode & kGroupWrite) == 0)))) {
+    what = "belongs to " + UserWords(log.st_uid) + ", but its mode lets users write it who may not write the database";
+  } else {
+    return std::nullopt;
+  }
+  return StrayLogFile{.path = path, .what = std::move(what), .byOtherUser = true};
+}
 
 std::optional<StrayLogFile> FindStrayLogFile(const std::string& dbPath, uint32_t dbPageSize) {
   const bool openHere = Db::OpenInThisProcess(dbPath);

@@ -15,9 +15,13 @@
 // log_file_rules.h; here the files are looked at.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "host/sqlite/files/log_file_rules.h"
 
 namespace host::sqlite {
 
@@ -31,7 +35,8 @@ struct StrayLogFile {
   std::string path;  // the database's path and the suffix
   std::string what;  // what it is, after "which": "is a folder", ...
   // It belongs to a user who may not write the database
-  // (MayWriteDatabase): what SQLite would do with it is apply it.
+  // (MayWriteDatabase), or others may change it (ForeignLogFile): what
+  // SQLite would do with it is apply it.
   bool byOtherUser = false;
   // The index ("-shm") is a regular file that the modes keep this process
   // from reading: SQLite can neither read it nor delete or overwrite it,
@@ -39,6 +44,16 @@ struct StrayLogFile {
   // the system's reason ("Permission denied").
   bool unreadableIndex = false;
 };
+
+// What the regular file `log` (as stat or fstat gave it), under the name of
+// a log file beside a database owned as `db`, is, when it cannot be taken
+// for SQLite's own whatever it holds: its owner may not write the database
+// (MayWriteDatabase); it has a second name (a hard link), under which
+// anyone who may write that name may change it; or its mode lets users
+// write it who may not write the database (anyone, beside a database that
+// not all may write; its group, where that group may not write the
+// database). `what` comes after "which"; byOtherUser is set.
+std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log, const FileOwner& db);
 
 // The first of the three names beside `dbPath`, a database of `dbPageSize`
 // bytes a page (as its header gives it), under which lies a file that is
@@ -51,7 +66,8 @@ struct StrayLogFile {
 // journal), and the empty log and the index that a database keeps while
 // no process has it open; each only as a regular file whose owner may
 // write the database (MayWriteDatabase): one of another user's, whatever
-// it holds, is named as that user's (byOtherUser). An index this process
+// it holds, is named as that user's (byOtherUser), and so is one that
+// ForeignLogFile refuses otherwise. An index this process
 // may not read is named as such (unreadableIndex). A name the file system
 // cannot hold (too long) has no file. The files are only read, and the
 // index of a database that this process has open is not even opened:

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/sqlite/files/log_open.h"
 #include "host/sqlite/files/steps.h"
 
 namespace host::sqlite {
@@ -61,39 +62,11 @@ inline int Checked(int rc) {
 // size SQLite learns from szOsFile. SQLite allocates files 8-byte aligned.
 struct File {
   sqlite3_file base;
-  // For a database file of the layer that makes log files: its name (valid
-  // while it is open), so that its index gets the database's group and
-  // mode once it is mapped.
-  const char* database;
-  bool indexLooked;  // the index has been given them
+  // For a main database file: its record for the check of its log files
+  // (log_open.h), forgotten as it closes.
+  const OpenDatabase* database;
 };
 static_assert(sizeof(File) % 8 == 0);
-
-// Gives the log file `log` of the database `database` the database's group
-// and mode, where this process owns it (or is root), so that everyone who
-// may write the database may write it. SQLite's default layer makes a
-// journal, a log and an index in the database's mode, but owned by the
-// process that makes them, with its group: a member of the database's
-// group who made them would keep the database's owner from writing it.
-// (As root, it makes them the database owner's, with the database's group;
-// a mode changed since is set here, and one that root owns is given to
-// the database's owner.) Best effort: what cannot be changed stays as
-// SQLite made it, and errno stays as it was.
-void GiveDatabaseGroupAndMode(const std::string& log, const char* database) {
-  const int saved = errno;
-  struct stat db {}, st {};
-  const uid_t me = ::geteuid();
-  if (::stat(database, &db) == 0 && ::lstat(log.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      (st.st_uid == me || me == 0)) {
-    const uid_t owner = me == 0 && st.st_uid == 0 && db.st_uid != 0 ? db.st_uid : static_cast<uid_t>(-1);
-    if (st.st_gid != db.st_gid || owner != static_cast<uid_t>(-1))
-      ::fchownat(AT_FDCWD, log.c_str(), owner, db.st_gid, AT_SYMLINK_NOFOLLOW);
-    // After the group: changing it may clear mode bits.
-    if ((st.st_mode & 0777) != (db.st_mode & 0777))
-      ::fchmodat(AT_FDCWD, log.c_str(), db.st_mode & 0777, AT_SYMLINK_NOFOLLOW);
-  }
-  errno = saved;
-}
 
 sqlite3_file* Inner(sqlite3_file* f) { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<File*>(f) + 1); }
 
@@ -116,15 +89,13 @@ struct Forward<Method, kChecked> {
 template <auto Method, bool kChecked = true>
 constexpr auto kForward = &Forward<Method, kChecked>::Call;
 
-// The index is made by the first map of it, through the database's file.
-int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+// A main database file leaves the check's records as it closes.
+int Close(sqlite3_file* f) {
   sqlite3_file* in = Inner(f);
-  const int rc = Checked(in->pMethods->xShmMap(in, region, size, extend, out));
+  const int rc = Checked(in->pMethods->xClose(in));
   File* file = reinterpret_cast<File*>(f);
-  if (file->database && !file->indexLooked) {
-    file->indexLooked = true;
-    GiveDatabaseGroupAndMode(std::string(file->database) + "-shm", file->database);
-  }
+  ForgetDatabase(file->database);
+  file->database = nullptr;
   return rc;
 }
 
@@ -144,7 +115,7 @@ int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
 sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner) {
   sqlite3_io_methods m{};
   m.iVersion = std::min(inner.iVersion, kIoVersion);
-  m.xClose = kForward<&sqlite3_io_methods::xClose>;
+  m.xClose = Close;
   m.xRead = kForward<&sqlite3_io_methods::xRead>;
   m.xWrite = kForward<&sqlite3_io_methods::xWrite>;
   m.xTruncate = kForward<&sqlite3_io_methods::xTruncate>;
@@ -157,7 +128,7 @@ sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner) {
   m.xSectorSize = kForward<&sqlite3_io_methods::xSectorSize, false>;
   m.xDeviceCharacteristics = kForward<&sqlite3_io_methods::xDeviceCharacteristics, false>;
   if (m.iVersion >= 2) {
-    m.xShmMap = inner.xShmMap ? ShmMap : nullptr;
+    m.xShmMap = inner.xShmMap ? kForward<&sqlite3_io_methods::xShmMap> : nullptr;
     m.xShmLock = inner.xShmLock ? ShmLock : nullptr;
     m.xShmBarrier = inner.xShmBarrier ? kForward<&sqlite3_io_methods::xShmBarrier, false> : nullptr;
     m.xShmUnmap = inner.xShmUnmap ? kForward<&sqlite3_io_methods::xShmUnmap> : nullptr;
@@ -194,18 +165,16 @@ sqlite3_vfs* Base(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pApp
 int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
   sqlite3_vfs* base = Base(vfs);
   sqlite3_file* in = Inner(f);
-  errno = 0;
-  const int rc = Checked(base->xOpen(base, name, in, flags, outFlags));
-  // SQLite closes a file whose methods are set even when the open failed.
-  f->pMethods = in->pMethods ? MethodsFor(in->pMethods) : nullptr;
   File* file = reinterpret_cast<File*>(f);
   file->database = nullptr;
-  file->indexLooked = false;
-  if (rc == SQLITE_OK && name && std::string_view(vfs->zName) == kName) {
-    if (flags & SQLITE_OPEN_MAIN_DB) file->database = name;
-    if (flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL))
-      GiveDatabaseGroupAndMode(name, sqlite3_filename_database(name));
-  }
+  const bool database = name && (flags & SQLITE_OPEN_MAIN_DB);
+  if (database) BeginDatabaseOpen(name);
+  errno = 0;
+  const int rc = Checked(base->xOpen(base, name, in, flags, outFlags));
+  if (database) file->database = EndDatabaseOpen(rc == SQLITE_OK);
+  // SQLite closes a file whose methods are set even when the open failed.
+  f->pMethods = in->pMethods ? MethodsFor(in->pMethods) : nullptr;
+  if (!f->pMethods) ForgetDatabase(file->database);
   return rc;
 }
 // Open for connections that make no log files: SQLite's journal and
@@ -298,13 +267,14 @@ sqlite3_vfs LayerOver(sqlite3_vfs* base, bool makesLogFiles) {
 // makes log files, which adds only the reasons; null for the other.
 sqlite3_vfs* Registered(bool makesLogFiles) {
   sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
-  if (!base) return nullptr;
+  // No connection opens a file without the check of its log files.
+  if (!base || !InstallLogFileCheck()) return nullptr;
   // Never destroyed: connections that objects of static lifetime hold
   // close late.
   auto* layer = new sqlite3_vfs(LayerOver(base, makesLogFiles));
   if (sqlite3_vfs_register(layer, 0) != SQLITE_OK) {
     delete layer;
-    return makesLogFiles ? base : nullptr;
+    return nullptr;
   }
   return layer;
 }
@@ -323,6 +293,7 @@ sqlite3_vfs* SystemErrorsVfsMakingNoLogFiles() {
 
 void ForgetSystemError() {
   noted = 0;
+  ForgetLogFileRefusal();
   logWriteLockTaken = false;
 }
 

@@ -10,13 +10,9 @@
 // call through unchanged and, when one fails, notes errno as the failed
 // system call left it, for the thread that made the call.
 //
-// The layer that makes log files also gives each journal, log and index it
-// opens the database file's group and mode, where this process owns it (or
-// is root): SQLite's default layer makes them in the database's mode but
-// as the making process's own, with its group, and a member of the
-// database's group who made them would keep the database's owner from
-// writing it; the log and its index stay (Db::KeepLogFiles), so the first
-// to make them would decide for good.
+// Every log file that SQLite opens beside a database is checked on its
+// descriptor as it opens (log_open.h): the layer is registered only with
+// that check in place, and tells it which database files it opens.
 //
 // Only what opens files through SystemErrorsVfs() uses the layer; it is not
 // made SQLite's default, so other users of SQLite in the process are not
@@ -31,17 +27,16 @@ struct sqlite3_vfs;
 namespace host::sqlite {
 
 // The layer, registered with SQLite under its name (vfs->zName, for
-// sqlite3_open_v2) on the first call, once per process. SQLite's default
-// layer, unchanged, when the layer could not be registered; null when
-// SQLite could not start.
+// sqlite3_open_v2) on the first call, once per process, with the check of
+// log files installed first. Null when either could not be set up (or
+// SQLite could not start): no connection may then open a file.
 sqlite3_vfs* SystemErrorsVfs();
 
 // The same layer for connections that must make no files beside the
 // database: it opens SQLite's journal and write-ahead log only where they
 // are, and never creates them (the log's index is kept from being made by
 // the connection's "readonly_shm" parameter). Null when it could not be
-// registered: such a connection then opens nothing, for SQLite's default
-// layer would make the files.
+// registered.
 sqlite3_vfs* SystemErrorsVfsMakingNoLogFiles();
 
 // Forgets the reason noted on this thread, and whether the log's write

@@ -1,0 +1,240 @@
+#include "host/sqlite/files/log_open.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <iterator>
+#include <list>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "host/sqlite/db.h"
+#include "host/sqlite/files/steps.h"
+
+namespace host::sqlite {
+
+struct OpenDatabase {
+  std::string name;  // as SQLite gave it to the layer
+  bool known = false;  // false: the open was not seen (see EndDatabaseOpen)
+  FileOwner owner{};   // its owner, group and mode as the open found them
+};
+
+namespace {
+
+// SQLite's own open, as its default layer calls it.
+using OpenCall = int (*)(const char*, int, int);
+OpenCall realOpen = nullptr;
+
+// The main database files open through the layer. Never destroyed:
+// connections that objects of static lifetime hold close late.
+struct Databases {
+  std::mutex mutex;
+  std::list<OpenDatabase> open;
+};
+Databases& Registered() {
+  static Databases* const databases = new Databases;
+  return *databases;
+}
+
+thread_local const char* opening = nullptr;            // the name between Begin and End
+thread_local std::optional<FileOwner> openedAs;         // what the open found there
+thread_local std::optional<StrayLogFile> refused;       // the first refusal since forgotten
+
+// The length of the suffix of SQLite's log files that `path` ends with;
+// 0 for none.
+size_t LogSuffixOf(std::string_view path) {
+  for (const char* suffix : kLogSuffixes) {
+    const std::string_view s(suffix);
+    if (path.size() > s.size() && path.substr(path.size() - s.size()) == s) return s.size();
+  }
+  return 0;
+}
+
+// The databases open under `name`, as their opens found them; nullopt
+// where one of them was not seen opening.
+std::optional<std::vector<FileOwner>> DatabasesNamed(std::string_view name, bool& any) {
+  Databases& d = Registered();
+  const std::lock_guard<std::mutex> lock(d.mutex);
+  std::vector<FileOwner> owners;
+  any = false;
+  for (const OpenDatabase& db : d.open) {
+    if (db.name != name) continue;
+    any = true;
+    if (!db.known) return std::nullopt;
+    owners.push_back(db.owner);
+  }
+  return owners;
+}
+
+// Fails the open for SQLite, noting why for the thread.
+int Refuse(StrayLogFile why) {
+  if (!refused) refused = std::move(why);
+  errno = EACCES;
+  return -1;
+}
+
+// What the file open as `st` is where it cannot be SQLite's log file of
+// every database in `databases`.
+std::optional<StrayLogFile> Judge(const char* path, const struct stat& st, const std::vector<FileOwner>& databases) {
+  if (S_ISDIR(st.st_mode)) return StrayLogFile{path, "is a folder, not a log file of SQLite"};
+  if (!S_ISREG(st.st_mode)) return StrayLogFile{path, "is a special file, not a log file of SQLite"};
+  for (const FileOwner& db : databases)
+    if (std::optional<StrayLogFile> foreign = ForeignLogFile(path, st, db)) return foreign;
+  return std::nullopt;
+}
+
+// Gives the log file open as `fd` (found as `st`) the database's group and
+// mode, where this process owns it (or is root), so that everyone who may
+// write the database may write it: SQLite makes a journal, a log and an
+// index in the database's mode, but owned by the process that makes them,
+// with its group, and a member of the database's group who made them
+// would keep the database's owner from writing it. As root, SQLite makes
+// them the database owner's; one that root owns is given to that owner
+// here. Best effort, on the descriptor: what cannot be changed stays.
+void GiveDatabaseGroupAndMode(int fd, const struct stat& st, const FileOwner& db) {
+  const uid_t me = ::geteuid();
+  if (st.st_uid != me && me != 0) return;
+  const uid_t owner = me == 0 && st.st_uid == 0 && db.uid != 0 ? db.uid : static_cast<uid_t>(-1);
+  if (st.st_gid != db.gid || owner != static_cast<uid_t>(-1)) (void)::fchown(fd, owner, db.gid);
+  // After the group: changing it may clear mode bits.
+  if ((st.st_mode & 0777) != (db.mode & 0777)) (void)::fchmod(fd, db.mode & 0777);
+}
+
+// Opens SQLite's log file `path` of the databases `databases` with the
+// flags SQLite asked for. An existing file is opened without O_CREAT and
+// checked on its descriptor; a missing one is made with O_CREAT|O_EXCL,
+// so that what is opened is known to be made here, and the kernel's rule
+// for other users' files in folders where anyone may make files
+// (fs.protected_regular) never refuses a file that passes. Links are not
+// followed, and a pipe does not keep the open waiting.
+int OpenLogFile(const char* path, int flags, int mode, const std::vector<FileOwner>& databases) {
+  const bool create = (flags & O_CREAT) != 0;
+  const int plain = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(ShortenedWait(Db::kDefaultBusyWaitMs));
+  for (;;) {
+    int fd = realOpen(path, plain, 0);
+    if (fd < 0 && errno == ENOENT && create) {
+      // Made for no one but this process first; its group and mode follow
+      // once it is known to be the file made here.
+      fd = realOpen(path, plain | O_CREAT | O_EXCL, 0600);
+      // Another process made it meanwhile: that one is opened, and checked.
+      if (fd < 0 && errno == EEXIST && std::chrono::steady_clock::now() < deadline) continue;
+    }
+    if (fd < 0) {
+      if (errno == ELOOP) return Refuse({path, "is a symbolic link, not a log file of SQLite"});
+      if (errno == EISDIR) return Refuse({path, "is a folder, not a log file of SQLite"});
+      return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    // A file with no name left is gone (a writer that closed the database
+    // removed it just now): whatever is at the name now is opened.
+    if (S_ISREG(st.st_mode) && st.st_nlink == 0) {
+      ::close(fd);
+      if (std::chrono::steady_clock::now() < deadline) continue;
+      errno = ENOENT;
+      return -1;
+    }
+    if (std::optional<StrayLogFile> foreign = Judge(path, st, databases)) {
+      ::close(fd);
+      return Refuse(std::move(*foreign));
+    }
+    GiveDatabaseGroupAndMode(fd, st, databases.front());
+    if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    (void)mode;  // the mode comes from the database (GiveDatabaseGroupAndMode)
+    return fd;
+  }
+}
+
+// SQLite's open with the check: log files of the databases open through
+// the layer are opened by OpenLogFile; every other file as SQLite asks,
+// the database being opened noting what it found on its descriptor.
+int CheckedOpen(const char* path, int flags, int mode) {
+  if (path) {
+    const std::string_view p(path);
+    if (const size_t suffix = LogSuffixOf(p)) {
+      bool any = false;
+      const std::optional<std::vector<FileOwner>> databases = DatabasesNamed(p.substr(0, p.size() - suffix), any);
+      if (!databases) return Refuse({path, "cannot be checked, for its database's file was not seen opened"});
+      if (any) return OpenLogFile(path, flags, mode, *databases);
+    }
+  }
+  const int fd = realOpen(path, flags, mode);
+  if (fd >= 0 && opening && path && std::strcmp(path, opening) == 0) {
+    const int error = errno;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+      openedAs = FileOwner{st.st_uid, st.st_gid, static_cast<uint32_t>(st.st_mode & 07777)};
+    errno = error;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool InstallLogFileCheck() {
+  static const bool installed = [] {
+    sqlite3_vfs* unix = sqlite3_vfs_find(nullptr);
+    if (!unix || unix->iVersion < 3 || !unix->xGetSystemCall || !unix->xSetSystemCall) return false;
+    realOpen = reinterpret_cast<OpenCall>(unix->xGetSystemCall(unix, "open"));
+    if (!realOpen) return false;
+    return unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedOpen)) == SQLITE_OK;
+  }();
+  return installed;
+}
+
+void BeginDatabaseOpen(const char* name) {
+  opening = name;
+  openedAs.reset();
+}
+
+const OpenDatabase* EndDatabaseOpen(bool opened) {
+  const char* name = opening;
+  opening = nullptr;
+  if (!opened || !name) return nullptr;
+  Databases& d = Registered();
+  const std::lock_guard<std::mutex> lock(d.mutex);
+  OpenDatabase db{name, openedAs.has_value(), openedAs.value_or(FileOwner{})};
+  // SQLite's default layer opens no new descriptor where it still holds
+  // one of the same file, closed by a connection while another of the
+  // process held locks on it: that file is the one another connection of
+  // the process opened under the name.
+  if (!db.known)
+    for (auto it = d.open.rbegin(); it != d.open.rend(); ++it)
+      if (it->name == db.name && it->known) {
+        db.owner = it->owner;
+        db.known = true;
+        break;
+      }
+  d.open.push_back(std::move(db));
+  return &d.open.back();
+}
+
+void ForgetDatabase(const OpenDatabase* database) {
+  if (!database) return;
+  Databases& d = Registered();
+  const std::lock_guard<std::mutex> lock(d.mutex);
+  for (auto it = d.open.begin(); it != d.open.end(); ++it)
+    if (&*it == database) {
+      d.open.erase(it);
+      return;
+    }
+}
+
+std::optional<StrayLogFile> LogFileRefusal() { return refused; }
+
+void ForgetLogFileRefusal() { refused.reset(); }
+
+}  // namespace host::sqlite

@@ -1,0 +1,63 @@
+// The check where SQLite opens the files beside a database: its journal
+// "DB-journal", its write-ahead log "DB-wal" and the log's index "DB-shm".
+//
+// The look before the open (log_files.h) names what lies at those names
+// early, but SQLite opens them later, and looks for a journal to play back
+// again at the start of every transaction: in between, another user may
+// put a file there (in a folder where anyone may make files), and SQLite
+// would apply what it holds to the database. So the promise rests on the
+// descriptor SQLite reads and writes the file through. SQLite's default
+// file layer opens every such file, the retries that open one read-only
+// and the look at a journal included, through its "open" system call, and
+// its table of system calls takes that call over (xSetSystemCall): the
+// open here checks the file it opened before SQLite can read a byte of
+// it. It takes a file only where it is a regular file with no other name,
+// owned by a user who may write the database, and its mode lets no one
+// write it who may not (ForeignLogFile in log_files.h). "The database" is
+// the file that the connection's layer opened under the name that the log
+// file's name begins with, as the open found it on its own descriptor
+// (RegisterDatabase), never a second look at that name.
+//
+// A file refused is not opened for SQLite: the open fails with EACCES,
+// and SQLite gives up the statement with a code of its own (a journal
+// it cannot look at becomes "read-only rollback" for a reader, a refused
+// index "cannot open"). The refusal itself is noted for the thread
+// (LogFileRefusal), as the layer notes a system call's reason, so that
+// the connection reports it instead of those codes.
+//
+// The table belongs to the whole process and to every connection that
+// uses SQLite's default layer, so the check is installed once, before the
+// first connection (SystemErrorsVfs installs it), and passes every other
+// file through as it is.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "host/sqlite/files/log_files.h"
+
+namespace host::sqlite {
+
+// Installs the check over SQLite's default layer, once per process; true
+// when it is in place.
+bool InstallLogFileCheck();
+
+// The database whose main file the calling thread is opening: its name as
+// SQLite gives it to the file layer, whose log files are named after it.
+// The open between Begin and End is the database's own, and the check
+// notes what it found on the descriptor. End returns the database's
+// record (null when the open failed), to be handed to ForgetDatabase when
+// the file is closed.
+struct OpenDatabase;
+void BeginDatabaseOpen(const char* name);
+const OpenDatabase* EndDatabaseOpen(bool opened);
+void ForgetDatabase(const OpenDatabase* database);
+
+// The file the check refused on this thread since ForgetLogFileRefusal,
+// the first one: its path and what it is (after "which").
+std::optional<StrayLogFile> LogFileRefusal();
+void ForgetLogFileRefusal();
+
+}  // namespace host::sqlite
