@@ -132,6 +132,7 @@ int OpenLogFile(const char* path, int flags, int mode, const std::vector<FileOwn
       if (errno == EISDIR) return Refuse({path, "is a folder, not a log file of SQLite"});
       return -1;
     }
+    ReachStep(kStepLogFileOpened);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
       const int error = errno;

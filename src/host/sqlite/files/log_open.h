@@ -40,6 +40,10 @@
 
 namespace host::sqlite {
 
+// The step (steps.h) where the check has opened a log file for SQLite and
+// has not yet looked at it on its descriptor.
+inline constexpr const char* kStepLogFileOpened = "log file: opened";
+
 // Installs the check over SQLite's default layer, once per process; true
 // when it is in place.
 bool InstallLogFileCheck();
