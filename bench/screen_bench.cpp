@@ -7,7 +7,7 @@
 // 1 January of the year given as argument (the date picker's change, as
 // its widget hands it to the form window). DTPVertragBeginn_Change then
 // lists every monthly period from that start up to today in lstInvoices:
-// 23 112 from the year 100, the earliest the field takes, 1 524 from 1900.
+// 23 124 from the year 100, the earliest the field takes, 1 524 from 1900.
 // The time of an iteration runs from the date's change until the list's
 // widget holds every period and the events then pending have run: the
 // dialog answers again. Between iterations the start goes back to today,
