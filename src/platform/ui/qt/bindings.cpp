@@ -55,22 +55,25 @@ void SetColor(QWidget* w, QPalette::ColorRole role, Color color) {
   w->setPalette(palette);
 }
 
-// The texts of the entries of a combo box or list box.
-template <class Control>
-QStringList Entries(const Control& control) {
+// Shows the entries of a combo box or list box (`control`) on its widget in
+// one insertion, however many changed. Entries the widget shows already
+// stay, so that adding at the end keeps its scroll position and current
+// entry; when an entry it shows changed or went, it is filled anew.
+template <class Widget, class Control, class ItemText>
+void ShowEntries(Widget* w, const Control& control, ItemText itemText) {
+  const int count = control.ListCount();
+  int kept = std::min(w->count(), count);
+  for (int i = 0; i < kept; ++i) {
+    if (itemText(i) != ToQ(control.List(i))) kept = i;
+  }
+  if (kept < w->count()) {
+    w->clear();
+    kept = 0;
+  }
+  if (kept == count) return;
   QStringList entries;
-  for (int32_t i = 0; i < control.ListCount(); ++i) entries << ToQ(control.List(i));
-  return entries;
-}
-
-// Shows the entries unless the widget shows them already (refilling would
-// lose its scroll position and current entry).
-template <class Widget, class ItemText>
-void ShowEntries(Widget* w, const QStringList& entries, ItemText itemText) {
-  bool same = w->count() == entries.size();
-  for (qsizetype i = 0; same && i < entries.size(); ++i) same = itemText(static_cast<int>(i)) == entries[i];
-  if (same) return;
-  w->clear();
+  entries.reserve(count - kept);
+  for (int i = kept; i < count; ++i) entries << ToQ(control.List(i));
   w->addItems(entries);
 }
 
@@ -225,7 +228,7 @@ class ComboBinding : public Bound<ComboBox, QComboBox> {
 
  protected:
   void SyncState() override {
-    ShowEntries(view_, Entries(model_), [this](int i) { return view_->itemText(i); });
+    ShowEntries(view_, model_, [this](int i) { return view_->itemText(i); });
     if (view_->currentIndex() != model_.ListIndex()) view_->setCurrentIndex(model_.ListIndex());
     if (view_->isEditable() && view_->currentText() != ToQ(model_.Text())) view_->setEditText(ToQ(model_.Text()));
   }
@@ -336,6 +339,9 @@ class ListBoxBinding : public Bound<ListBox, QListWidget> {
   ListBoxBinding(FormWindow& window, ListBox& list, QWidget* parent)
       : Bound(window, list, new ListBoxWidget(parent)) {
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Entries of one line each: the list lays out thousands without
+    // measuring every one.
+    view_->setUniformItemSizes(true);
     view_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     QObject::connect(view_, &QListWidget::currentRowChanged, view_, [this](int row) {
       if (row >= 0) UserDoes([&](User& user) { user.Select(model_, row); });
@@ -344,7 +350,7 @@ class ListBoxBinding : public Bound<ListBox, QListWidget> {
 
  protected:
   void SyncState() override {
-    ShowEntries(view_, Entries(model_), [this](int i) { return view_->item(i)->text(); });
+    ShowEntries(view_, model_, [this](int i) { return view_->item(i)->text(); });
     const int32_t index = model_.ListIndex();
     if (view_->currentRow() != index) view_->setCurrentRow(index);
     if (index < 0) view_->clearSelection();
@@ -491,20 +497,18 @@ class ListViewBinding : public Bound<ListView, QTreeWidget> {
       if (!c.Hidden()) widths[i - 1] = TwipsToPixels(c.Width, dpi);
     }
     list_->SetColumnWidths(std::move(widths));
+    // Items the widget shows already are brought up to date in place; new
+    // ones are made in full and go into the widget in one insertion.
     const int32_t count = model_.Count();
     while (view_->topLevelItemCount() > count) delete view_->takeTopLevelItem(view_->topLevelItemCount() - 1);
-    while (view_->topLevelItemCount() < count) view_->addTopLevelItem(new QTreeWidgetItem());
+    const int32_t shown = view_->topLevelItemCount();
+    QList<QTreeWidgetItem*> added;
+    added.reserve(count - shown);
     for (int32_t n = 1; n <= count; ++n) {
-      const ListItem& source = model_.Item(n);
-      QTreeWidgetItem* item = view_->topLevelItem(n - 1);
-      const QString tip = ToQ(source.ToolTipText());
-      for (int32_t i = 1; i <= std::max(columns, 1); ++i) {
-        const QString text = ToQ(i == 1 ? source.Text() : source.SubItems(i - 1));
-        if (item->text(i - 1) != text) item->setText(i - 1, text);
-        if (i <= columns) item->setTextAlignment(i - 1, AlignmentOf(model_.Column(i).Align));
-        if (item->toolTip(i - 1) != tip) item->setToolTip(i - 1, tip);
-      }
+      QTreeWidgetItem* item = n <= shown ? view_->topLevelItem(n - 1) : added.emplace_back(new QTreeWidgetItem());
+      ShowItem(model_.Item(n), columns, *item);
     }
+    if (!added.isEmpty()) view_->addTopLevelItems(added);
     QTreeWidgetItem* selected =
         model_.HasSelectedItem() ? view_->topLevelItem(model_.SelectedItem().Index() - 1) : nullptr;
     if (view_->currentItem() != selected) view_->setCurrentItem(selected);
@@ -512,6 +516,16 @@ class ListViewBinding : public Bound<ListView, QTreeWidget> {
   }
 
  private:
+  void ShowItem(const ListItem& source, int32_t columns, QTreeWidgetItem& item) const {
+    const QString tip = ToQ(source.ToolTipText());
+    for (int32_t i = 1; i <= std::max(columns, 1); ++i) {
+      const QString text = ToQ(i == 1 ? source.Text() : source.SubItems(i - 1));
+      if (item.text(i - 1) != text) item.setText(i - 1, text);
+      if (i <= columns) item.setTextAlignment(i - 1, AlignmentOf(model_.Column(i).Align));
+      if (item.toolTip(i - 1) != tip) item.setToolTip(i - 1, tip);
+    }
+  }
+
   void ClickItem(QTreeWidgetItem* item) {
     const int32_t index = view_->indexOfTopLevelItem(item) + 1;
     window_.Act(model_, [&](User& user) { user.ClickItem(model_, index); });

@@ -1,7 +1,8 @@
 // The widget of one control and the binding between the two, written once
 // per kind of control:
-//  - Sync shows the control's state on the widget (called for every change
-//    the form's display is told of, see ui::Display);
+//  - Sync shows the control's state on the widget (once a person's action
+//    returns, for each control it changed, and at once for a change made
+//    outside one; see FormWindow);
 //  - what a person does on the widget goes to the control as a
 //    ui::test::User action through FormWindow::Act, so that focus moves,
 //    validation, key filters and events follow the dialog layer's rules

@@ -150,6 +150,19 @@ bool GrowsWide(QLayoutItem* item) {
   return (item->expandingDirections() & Qt::Horizontal) != 0;
 }
 
+// The person's actions running at the innermost level of the event loop,
+// and every window that lives: an action may change any form (a nested
+// dialog's handler its owner's controls too).
+struct Collecting {
+  int actions = 0;
+  std::vector<FormWindow*> windows;
+};
+
+Collecting& Collect() {
+  static Collecting collecting;
+  return collecting;
+}
+
 }  // namespace
 
 // Marks the window as showing the controls: signals the widgets raise
@@ -189,11 +202,14 @@ FormWindow::FormWindow(Form& form, const FormLayout& layout, QWidget* parent)
   for (Binding* b : order_) b->Sync();
   for (size_t s = 0; s < stacks_.size(); ++s) Restack(s);
   form_.SetDisplay(this);
+  Collect().windows.push_back(this);
   ShowForm();
   FitToContents();
 }
 
 FormWindow::~FormWindow() {
+  std::vector<FormWindow*>& windows = Collect().windows;
+  windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
   form_.SetDisplay(nullptr);
   ++showing_;  // widgets going away raise signals too
   delete dialog_;
@@ -506,6 +522,14 @@ std::vector<Control*> FormWindow::Placed() const {
 }
 
 void FormWindow::Changed(Control& control) {
+  if (Collect().actions > 0) {
+    collected_.insert(&control);
+    return;
+  }
+  Show(control);
+}
+
+void FormWindow::Show(Control& control) {
   if (&control == &form_) {
     ShowForm();
     return;
@@ -517,6 +541,29 @@ void FormWindow::Changed(Control& control) {
   auto stack = stackOf_.find(&control);
   if (stack != stackOf_.end()) Restack(stack->second);
 }
+
+void FormWindow::ShowCollected() {
+  if (collected_.empty()) return;
+  std::set<const Control*> changed;
+  changed.swap(collected_);
+  for (Binding* b : order_) {
+    if (changed.count(&b->control()) != 0) Show(b->control());
+  }
+  // The form last: the focus goes to a widget already shown as it is now,
+  // and a hidden form closes the window.
+  if (changed.count(&form_) != 0) ShowForm();
+}
+
+void FormWindow::ShowAllCollected() {
+  for (FormWindow* w : Collect().windows) w->ShowCollected();
+}
+
+FormWindow::NestedLoop::NestedLoop() : saved_(Collect().actions) {
+  ShowAllCollected();
+  Collect().actions = 0;
+}
+
+FormWindow::NestedLoop::~NestedLoop() { Collect().actions = saved_; }
 
 void FormWindow::ShowForm() {
   {
@@ -571,15 +618,21 @@ void FormWindow::Fail(std::exception_ptr failure) {
 
 void FormWindow::Act(Control& control, const std::function<void(test::User&)>& action) {
   if (showing_ > 0 || failure_) return;
+  std::exception_ptr failure;
+  ++Collect().actions;
   try {
     action(user_);
   } catch (...) {
-    // Nothing may pass through Qt's event handling: Run throws it again.
-    Fail(std::current_exception());
-    return;
+    failure = std::current_exception();
   }
   // Show the control as the form has it, also when it refused the action.
-  Changed(control);
+  collected_.insert(&control);
+  if (--Collect().actions == 0) ShowAllCollected();
+  if (failure) {
+    // Nothing may pass through Qt's event handling: Run throws it again.
+    Fail(failure);
+    return;
+  }
   ShowFocus();
 }
 

@@ -3,9 +3,17 @@
 // (bindings.h). The dialog carries the form's name as its object name, and
 // each control's widget the control's name.
 //
-// The window is the form's display (ui::Display) while it exists: every
-// change to a control shows on its widget at once. A person's actions go
-// to the controls through ui::test::User, the path tests and scripts take:
+// The window is the form's display (ui::Display) while it exists. A change
+// made outside a person's action (by the code that shows the form, or while
+// a nested window or message box is up) shows on its widget at once. The
+// changes a person's action makes, with every handler it runs, are
+// collected and each control's widget shows them once, when the action
+// returns: a handler that adds thousands of entries to a list fills its
+// widget once, not once per entry. Before a nested window or message box
+// comes up, and before pending events run (DoEvents), every window shows
+// what was collected so far (NestedLoop).
+// A person's actions go to the controls through ui::test::User, the path
+// tests and scripts take:
 //  - a mouse press on a control that does not hold the focus first moves
 //    the focus there; when the control left cancels its validation, the
 //    press is swallowed (a button is not clicked, a list keeps its entry);
@@ -27,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,10 +85,26 @@ class FormWindow : public Display, private QObject {
 
   void Changed(Control& control) override;
 
+  // Around an event loop run from inside a person's action (a modal window,
+  // a message box, DoEvents): every window first shows what the action has
+  // changed so far, and within the loop changes show at once again, or when
+  // the loop's own actions return.
+  class NestedLoop {
+   public:
+    NestedLoop();
+    ~NestedLoop();
+    NestedLoop(const NestedLoop&) = delete;
+    NestedLoop& operator=(const NestedLoop&) = delete;
+
+   private:
+    int saved_;
+  };
+
   // --- for the bindings ---
-  // Runs a person's action on `control`, then shows the control and the
-  // focus as the form has them. Does nothing while the window shows a
-  // change (a widget's signal raised by showing is no action).
+  // Runs a person's action on `control`, then shows the control, whatever
+  // the action changed in any window, and the focus, as the forms have
+  // them. Does nothing while the window shows a change (a widget's signal
+  // raised by showing is no action).
   void Act(Control& control, const std::function<void(test::User&)>& action);
   bool Showing() const { return showing_ > 0; }
 
@@ -115,6 +140,11 @@ class FormWindow : public Display, private QObject {
   void CommitFocused();
   void Fail(std::exception_ptr failure);
   Binding* BindingOf(const Control& control) const;
+  // Shows the control (or the form) as it is now.
+  void Show(Control& control);
+  // Shows what was collected for this window, or for every window.
+  void ShowCollected();
+  static void ShowAllCollected();
 
   Form& form_;
   QDialog* dialog_;  // owned; deleted with the window
@@ -133,6 +163,8 @@ class FormWindow : public Display, private QObject {
   std::map<const Control*, size_t> stackOf_;
   std::vector<std::string> declared_;        // controls the layout names
   int showing_ = 0;
+  // Changed while an action ran, shown when it returns.
+  std::set<const Control*> collected_;
   bool running_ = false;
   std::exception_ptr failure_;
 };

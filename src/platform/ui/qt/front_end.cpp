@@ -176,6 +176,7 @@ class QtFrontEnd final : public FrontEnd {
 }  // namespace
 
 MsgResult QtService::MessageBox(std::string_view prompt, int style, std::optional<std::string_view> title) {
+  FormWindow::NestedLoop loop;  // the box shows over windows up to date
   QMessageBox box(TopWindow());
   box.setTextFormat(Qt::PlainText);
   box.setText(ToQ(NewlineText(prompt)));
@@ -196,11 +197,15 @@ MsgResult QtService::MessageBox(std::string_view prompt, int style, std::optiona
 }
 
 void QtService::ShowModal(Form& form) {
+  FormWindow::NestedLoop loop;  // the window it opens over is up to date
   FormWindow window(form, LayoutFor(form), TopWindow());
   window.Run();
 }
 
-void QtService::DoEvents() { QCoreApplication::processEvents(); }
+void QtService::DoEvents() {
+  FormWindow::NestedLoop loop;  // the windows show how far the work got
+  QCoreApplication::processEvents();
+}
 
 bool DisplayAvailable() {
   if (QCoreApplication::instance() != nullptr) return true;
