@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +39,41 @@ inline void KilledWriter(const std::string& path, const char* sql) {
     ::_exit(0);
   }
   ::waitpid(pid, nullptr, 0);
+}
+
+// Fills SQLite's cache of its transaction past its size, so that it writes
+// changes into the database file before it commits, holding the file's
+// exclusive lock (in a rollback journal mode).
+inline constexpr const char* kSpill =
+    " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+    " INSERT INTO Artikel (Id) SELECT 'X' || i FROM n;";
+
+// The bytes of log files that SQLite would take for those of `db` and apply
+// to it: applied, they set article A1's Bezeichnung to "untergeschoben".
+// For a database in WAL mode a log a killed writer left, "-wal", with its
+// index, "-shm"; for one in a rollback journal mode the journal of a
+// transaction killed after it wrote into the file, "-journal". Made on a
+// copy of `db` beside it, removed after.
+inline std::map<std::string, std::string> ApplicableLogs(const std::string& db, bool wal) {
+  namespace fs = std::filesystem;
+  const std::string copy = db + ".copy";
+  fs::copy_file(db, copy, fs::copy_options::overwrite_existing);
+  const std::string change = "UPDATE Artikel SET Bezeichnung = 'untergeschoben' WHERE Id = 'A1'";
+  if (wal) {
+    KilledWriter(copy, change.c_str());
+  } else {
+    Sql(copy, change);
+    KilledWriter(copy, (std::string("PRAGMA cache_size = 1; BEGIN; UPDATE Artikel SET Bezeichnung = 'anders' "
+                                    "WHERE Id = 'A2';") + kSpill).c_str());
+  }
+  std::map<std::string, std::string> logs;
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::ifstream in(copy + suffix, std::ios::binary);
+    if (in) logs[suffix] = std::string(std::istreambuf_iterator<char>(in), {});
+    fs::remove(copy + suffix);
+  }
+  fs::remove(copy);
+  return logs;
 }
 
 // The first column of a query's rows, as text, read through a read-only

@@ -114,5 +114,42 @@ TEST_P(KelhostMovedWhileWritten, SettingAndPersistTakeTheSamePath) {
 
 INSTANTIATE_TEST_SUITE_P(Journals, KelhostMovedWhileWritten, ::testing::Values("wal", "delete"));
 
+// The close path of a command that wrote, in WAL mode: the log goes into
+// the file and is left empty, also while another connection keeps the
+// database open; where the file has moved and another connection keeps
+// the log from it, the command says where what it wrote lies.
+class KelhostClosePath : public DebitorTest {
+ protected:
+  std::vector<std::string> DebitorArgs() const {
+    return {"debitor", db_, "--today", "2024-03-10", "--contract", contract_, "--articles", articles_};
+  }
+};
+
+TEST_F(KelhostClosePath, TheLogIsLeftEmptyWhileAnotherConnectionStaysOpen) {
+  test_files::Connection other(db_);
+  EXPECT_EQ(other.One("SELECT count(*) FROM Artikel"), "9");
+  const Result r = RunKelhost(dir_, DebitorArgs());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fs::file_size(db_ + "-wal"), 0u);
+  EXPECT_EQ(other.One("SELECT count(*) FROM kt_Vertraege"), "1");
+}
+
+TEST_F(KelhostClosePath, AMovedFilesLogThatCannotBeEmptiedIsSaid) {
+  test_files::Connection reader(db_);
+  reader.Exec("BEGIN; SELECT count(*) FROM Artikel;");  // keeps the log from going into the file
+  Launch l{DebitorArgs(), dir_.File("stdout.txt"), dir_.File("stderr.txt"), ""};
+  l.env.push_back("KELHOST_WAITS_DIVIDED_BY=10");
+  PausedKelhost run(l, host::sqlite::kStepBeforeClose);
+  ASSERT_TRUE(run.Paused());
+  const std::string aside = dir_.File("aside.db");
+  fs::rename(db_, aside);
+  EXPECT_EQ(run.Finish(), 1);
+  EXPECT_EQ(ReadFile(dir_.File("stderr.txt")),
+            "kelhost: " + db_ + " was moved away or replaced by another process as the write was committed; what "
+            "was written lies in the log " + db_ + "-wal under the old name, which other processes kept from going "
+            "into the moved file\n");
+  reader.Exec("COMMIT");
+}
+
 }  // namespace
 }  // namespace kelhost_test

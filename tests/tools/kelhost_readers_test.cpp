@@ -29,6 +29,7 @@
 #include "host/sqlite/db.h"
 #include "kelhost_paused.h"
 #include "kelhost_run.h"
+#include "made_users.h"
 
 namespace kelhost_test {
 namespace {
@@ -36,15 +37,9 @@ namespace {
 namespace fs = std::filesystem;
 using test_files::Connection;
 using test_files::KilledWriter;
+using test_files::kSpill;
 using test_files::Listing;
 using test_files::Sql;
-
-// Fills SQLite's cache of its transaction past its size, so that it writes
-// changes into the database file before it commits, holding the file's
-// exclusive lock (in a rollback journal mode).
-constexpr const char* kSpill =
-    " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
-    " INSERT INTO Artikel (Id) SELECT 'X' || i FROM n;";
 
 class KelhostCliReaders : public ::testing::Test {
  protected:
@@ -402,24 +397,14 @@ TEST_F(KelhostCliReaders, ALogFileOfAUserWhoMayNotWriteIsNamedAndNeverApplied) {
   ::chmod(shared.c_str(), 01777);
   for (const std::string suffix : {"-wal", "-journal"}) {
     SCOPED_TRACE(suffix);
-    const std::string db = shared + "/x" + suffix + ".db", copy = shared + "/copy" + suffix + ".db";
+    const std::string db = shared + "/x" + suffix + ".db";
     const Result made = RunKelhost(dir_, {"init", db, "--sample"});
     ASSERT_EQ(made.status, 0) << made.err;
     RemoveLogFilesAsAnotherProgram(db);
     if (suffix == "-journal") Sql(db, "PRAGMA journal_mode = DELETE");
     // Another user's log of a change to a copy of the database.
-    fs::copy_file(db, copy);
-    if (suffix == "-wal") {
-      KilledWriter(copy, "UPDATE Artikel SET Bezeichnung = 'untergeschoben' WHERE Id = 'A1'");
-    } else {
-      Sql(copy, "UPDATE Artikel SET Bezeichnung = 'untergeschoben' WHERE Id = 'A1'");
-      KilledWriter(copy, (std::string("PRAGMA cache_size = 1; BEGIN; UPDATE Artikel SET Bezeichnung = 'anders' "
-                                      "WHERE Id = 'A2';") +
-                          kSpill)
-                             .c_str());
-    }
     const std::string planted = db + suffix;
-    fs::copy_file(copy + suffix, planted);
+    WriteFile(planted, test_files::ApplicableLogs(db, suffix == "-wal").at(suffix));
     ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
     const std::string before = ReadFile(db), plantedBytes = ReadFile(planted);
 
@@ -452,21 +437,12 @@ class KelhostCliGroupMembers : public KelhostCliReaders {
   void SetUp() override {
     KelhostCliReaders::SetUp();
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make users";
-    const std::string tag = std::to_string(::getpid());
-    group_ = "kpg" + tag;
-    owner_ = "kpo" + tag;
-    member_ = "kpm" + tag;
-    ASSERT_EQ(Shell("groupadd " + group_), 0);
-    ASSERT_EQ(Shell("useradd -M -N -g " + group_ + " -s /usr/sbin/nologin " + owner_), 0);
-    ASSERT_EQ(Shell("useradd -M -U -G " + group_ + " -s /usr/sbin/nologin " + member_), 0);
+    group_ = users_.Group("kpg");
+    ASSERT_FALSE(group_.empty());
+    owner_ = users_.User("kpo", "-N -g " + group_);
+    member_ = users_.User("kpm", "-U -G " + group_);
+    ASSERT_FALSE(owner_.empty() || member_.empty());
   }
-  void TearDown() override {
-    if (group_.empty()) return;
-    Shell("userdel " + owner_);
-    Shell("userdel " + member_);
-    Shell("groupdel " + group_);
-  }
-  static int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
   Result As(const std::string& user, const std::vector<std::string>& args) {
     Launch l = Quick(args);
     l.user = user;
@@ -485,6 +461,7 @@ class KelhostCliGroupMembers : public KelhostCliReaders {
       EXPECT_EQ(log.st_mode & 0777, file.st_mode & 0777);
     }
   }
+  MadeUsers users_;
   std::string group_, owner_, member_;
 };
 

@@ -118,6 +118,7 @@ int OpenLogFile(const char* path, int flags, int mode, const std::vector<FileOwn
   const int plain = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(ShortenedWait(Db::kDefaultBusyWaitMs));
+  ReachStep(kStepLogFileOpening);
   for (;;) {
     int fd = realOpen(path, plain, 0);
     if (fd < 0 && errno == ENOENT && create) {

@@ -40,8 +40,10 @@
 
 namespace host::sqlite {
 
-// The step (steps.h) where the check has opened a log file for SQLite and
-// has not yet looked at it on its descriptor.
+// The steps (steps.h) where SQLite is about to open a log file of a
+// database, and where the check has opened it and not yet looked at it on
+// its descriptor.
+inline constexpr const char* kStepLogFileOpening = "log file: opening";
 inline constexpr const char* kStepLogFileOpened = "log file: opened";
 
 // Installs the check over SQLite's default layer, once per process; true

@@ -1,0 +1,285 @@
+// SQLite's journal, log and index beside a database are taken only as
+// SQLite's own: on the descriptor SQLite reads them through, also when
+// another user puts them there after kelhost's look at the names and
+// before SQLite opens them (at the named steps where that can happen). A
+// file of a user who may not write the database, one with a second name,
+// and one that users may write who may not write the database are named
+// with exit status 2 and never applied; the database stays byte for byte.
+// The files of those who may write it are taken.
+//
+// Users of the test's own play the parts, in a folder where anyone may
+// make files (mode 1777): the database's owner, in the database's group; a
+// member of that group through its primary group, and one through a
+// supplementary group; and an outsider, in a group of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "debitor_fixture.h"
+#include "file_helpers.h"
+#include "host/sqlite/db.h"
+#include "host/sqlite/files/log_open.h"
+#include "host/sqlite/files/ownership.h"
+#include "kelhost_paused.h"
+#include "kelhost_run.h"
+#include "made_users.h"
+
+namespace kelhost_test {
+namespace {
+
+namespace fs = std::filesystem;
+using test_files::ApplicableLogs;
+using test_files::Query;
+using test_files::RemoveKeptLogFiles;
+using test_files::Sql;
+
+// Every wait ten times shorter, as in the other tests of readers.
+constexpr int kWaitsDividedBy = 10;
+
+class KelhostCliLogFileOwners : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make users";
+    group_ = users_.Group("kplg");
+    ASSERT_FALSE(group_.empty());
+    owner_ = users_.User("kplo", "-N -g " + group_);
+    member_ = users_.User("kplm", "-N -g " + group_);
+    guest_ = users_.User("kpls", "-U -G " + group_);
+    outsider_ = users_.User("kplx", "-U");
+    ASSERT_FALSE(owner_.empty() || member_.empty() || guest_.empty() || outsider_.empty());
+    ::chmod(dir_.path().c_str(), 0755);
+    WriteFile(dir_.File("vertrag.txt"), ContractWith());
+    WriteFile(dir_.File("artikel.csv"), kValidArticles);
+    shared_ = dir_.File("shared");
+    fs::create_directory(shared_);
+    ::chmod(shared_.c_str(), 01777);
+    db_ = shared_ + "/x.db";
+    const Result made = As(owner_, {"init", db_, "--sample"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ::chmod(db_.c_str(), 0664);
+  }
+
+  Launch LaunchAs(const std::string& user, const std::vector<std::string>& args) {
+    Launch l{args, dir_.File("stdout.txt"), dir_.File("stderr.txt"), ""};
+    l.exe = KELHOST_PAUSED_PATH;
+    l.env.push_back("KELHOST_WAITS_DIVIDED_BY=" + std::to_string(kWaitsDividedBy));
+    if (user != "root") l.user = user;
+    return l;
+  }
+  Result As(const std::string& user, const std::vector<std::string>& args) { return RunKelhost(LaunchAs(user, args)); }
+
+  // The commands that open the database, each as a user may run it.
+  std::vector<std::vector<std::string>> Commands() const {
+    return {{"show", db_, "Artikel"},
+            {"debitor", db_, "--contract", dir_.File("vertrag.txt"), "--articles", dir_.File("artikel.csv")},
+            {"setting", db_, "Farbe", "blau"},
+            {"persist", db_, "Zaehler", "1"}};
+  }
+
+  // Puts `bytes` at `path` as `user`'s file, in the user's own group.
+  static void Plant(const std::string& path, const std::string& bytes, const std::string& user, mode_t mode = 0644) {
+    fs::remove(path);
+    WriteFile(path, bytes);
+    ASSERT_EQ(::chown(path.c_str(), MadeUsers::Uid(user), MadeUsers::PrimaryGid(user)), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+
+  // What `command` says of the file `log` beside the database, which `is`.
+  std::string Refusal(const std::string& command, const std::string& log, const std::string& is) const {
+    return "kelhost: " + command + ": " + db_ + " has " + log + " beside it, which " + is +
+           "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
+           "kelhost leaves both alone\n";
+  }
+  static std::string MayNotWrite(const std::string& user) {
+    return "belongs to the user " + user + ", who may not write the database";
+  }
+
+  // The log files beside the database: `user`'s, in the database's group
+  // and mode.
+  void ExpectLogFilesOf(const std::string& user) {
+    struct stat file {};
+    ASSERT_EQ(::stat(db_.c_str(), &file), 0);
+    for (const char* suffix : {"-wal", "-shm"}) {
+      SCOPED_TRACE(suffix);
+      struct stat log {};
+      ASSERT_EQ(::stat((db_ + suffix).c_str(), &log), 0);
+      EXPECT_EQ(log.st_uid, MadeUsers::Uid(user));
+      EXPECT_EQ(log.st_gid, file.st_gid);
+      EXPECT_EQ(log.st_mode & 0777, file.st_mode & 0777);
+    }
+  }
+
+  TempDir dir_;
+  MadeUsers users_;
+  std::string group_, owner_, member_, guest_, outsider_;
+  std::string shared_, db_;
+};
+
+// The outsider puts a real log there after kelhost's look: in WAL mode
+// just before SQLite opens its log; in a rollback journal mode, where
+// SQLite looks for a journal to play back at the start of every
+// transaction, once SQLite has opened the database, or inside its first
+// read. Every command
+// names it and leaves the database and the file as they were.
+TEST_F(KelhostCliLogFileOwners, ALogPutThereAfterTheLookIsRefusedOnItsDescriptor) {
+  struct Planting {
+    const char* what;
+    bool wal;
+    std::vector<const char*> suffixes;  // planted; the first one is named
+    bool keptLogFiles;                  // the database's own log files lie there before
+    const char* step;
+  };
+  const Planting plantings[] = {
+      {"a log and its index", true, {"-wal", "-shm"}, false, host::sqlite::kStepLogFileOpening},
+      {"an index beside the database's own log", true, {"-shm"}, true, host::sqlite::kStepLogFileOpening},
+      {"a journal after the open", false, {"-journal"}, false, host::sqlite::kStepOpened},
+      {"a journal inside the first read", false, {"-journal"}, false, host::sqlite::kStepMarkRead},
+  };
+  for (const Planting& p : plantings) {
+    SCOPED_TRACE(p.what);
+    if (!p.wal) Sql(db_, "PRAGMA journal_mode = DELETE");
+    const std::map<std::string, std::string> logs = ApplicableLogs(db_, p.wal);
+    for (const std::vector<std::string>& args : Commands()) {
+      SCOPED_TRACE(args[0]);
+      if (p.wal && !p.keptLogFiles && fs::exists(db_ + "-wal")) RemoveKeptLogFiles(db_);
+      if (p.wal && p.keptLogFiles) {
+        ASSERT_TRUE(fs::exists(db_ + "-wal"));
+      }
+      const std::string before = ReadFile(db_);
+      PausedKelhost run(LaunchAs("root", args), p.step);
+      ASSERT_TRUE(run.Paused());
+      for (const char* suffix : p.suffixes) Plant(db_ + suffix, logs.at(suffix), outsider_);
+      EXPECT_EQ(run.Finish(), 2);
+      EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), Refusal(args[0], db_ + p.suffixes[0], MayNotWrite(outsider_)));
+      EXPECT_TRUE(ReadFile(db_) == before);
+      for (const char* suffix : p.suffixes) {
+        EXPECT_TRUE(ReadFile(db_ + suffix) == logs.at(suffix)) << suffix;
+        fs::remove(db_ + suffix);
+      }
+    }
+    EXPECT_EQ(Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'"), std::vector<std::string>{"Wartung Basis"});
+    if (!p.wal) Sql(db_, "PRAGMA journal_mode = WAL");
+  }
+}
+
+// A log file with a second name may be changed under that name by whoever
+// may write it there; one whose mode lets others write it may be changed
+// by them. Either is refused, put there before the look or after it.
+TEST_F(KelhostCliLogFileOwners, ALogWithASecondNameOrThatOthersMayWriteIsRefused) {
+  const std::string log = ApplicableLogs(db_, true).at("-wal");
+  const std::string elsewhere = shared_ + "/notes";
+  const std::string secondName = "belongs to the user root but has a second name (a hard link), under which it may be "
+                                 "changed apart from the database";
+  struct Case {
+    const char* what;
+    mode_t logMode, dbMode;
+    bool hardLink;
+    std::string is;
+  };
+  const Case cases[] = {
+      {"a hard link to a file of root's", 0644, 0664, true, secondName},
+      {"a hard link to a file of root's that anyone may write", 0666, 0664, true, secondName},
+      {"a log of root's that anyone may write, beside a database only its owner may write", 0666, 0644, false,
+       "belongs to the user root, but its mode lets users write it who may not write the database"},
+      {"a log of root's that its own group may write", 0664, 0664, false,
+       "belongs to the user root, but its mode lets users write it who may not write the database"},
+  };
+  RemoveKeptLogFiles(db_);
+  const std::string before = ReadFile(db_);
+  for (const Case& c : cases) {
+    for (const bool afterTheLook : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (afterTheLook ? ", after the look" : ", before it"));
+      ::chmod(db_.c_str(), c.dbMode);
+      const auto put = [&] {
+        Plant(elsewhere, log, "root", c.logMode);
+        if (c.hardLink) {
+          fs::create_hard_link(elsewhere, db_ + "-wal");
+        } else {
+          fs::rename(elsewhere, db_ + "-wal");
+        }
+      };
+      const std::vector<std::string> args = Commands()[1];
+      if (afterTheLook) {
+        PausedKelhost run(LaunchAs("root", args), host::sqlite::kStepLogFileOpening);
+        ASSERT_TRUE(run.Paused());
+        put();
+        EXPECT_EQ(run.Finish(), 2);
+      } else {
+        put();
+        EXPECT_EQ(As("root", args).status, 2);
+      }
+      EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), Refusal("debitor", db_ + "-wal", c.is));
+      EXPECT_TRUE(ReadFile(db_) == before);
+      EXPECT_TRUE(ReadFile(db_ + "-wal") == log);
+      fs::remove(db_ + "-wal");
+      fs::remove(elsewhere);
+    }
+  }
+}
+
+// The log files made by the owner, root, a member through its primary
+// group and one through a supplementary group (each given the database's
+// group and mode) are taken by every one of them. So is a log that a
+// writer removes and makes anew while a reader opens it.
+TEST_F(KelhostCliLogFileOwners, TheLogFilesOfThoseWhoMayWriteAreTaken) {
+  const std::vector<std::string> writers = {owner_, "root", member_, guest_};
+  for (const std::string& maker : writers) {
+    SCOPED_TRACE("made by " + maker);
+    RemoveKeptLogFiles(db_);
+    Result r = As(maker, {"setting", db_, "Farbe", maker});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectLogFilesOf(maker == "root" ? owner_ : maker);
+    for (const std::string& user : writers) {
+      SCOPED_TRACE("taken by " + user);
+      r = As(user, Commands()[1]);
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+  }
+
+  // Removed and made anew by a writer (its own, in the database's group
+  // and mode) between the reader's open and its look at the descriptor:
+  // the reader opens the new one.
+  RemoveKeptLogFiles(db_);
+  PausedKelhost run(LaunchAs(owner_, {"show", db_, "Artikel"}), host::sqlite::kStepLogFileOpened);
+  ASSERT_TRUE(run.Paused());
+  fs::remove(db_ + "-wal");
+  Plant(db_ + "-wal", "", member_, 0664);
+  ASSERT_EQ(::chown((db_ + "-wal").c_str(), MadeUsers::Uid(member_), MadeUsers::Gid(group_)), 0);
+  EXPECT_EQ(run.Finish(), 0) << ReadFile(dir_.File("stderr.txt"));
+  EXPECT_NE(ReadFile(dir_.File("stdout.txt")).find("Wartung"), std::string::npos);
+}
+
+// Still refused: the log files of a member where the group may only read
+// the database, and those of a user outside its group where the group may
+// write it (the log's own group is not the database's).
+TEST_F(KelhostCliLogFileOwners, TheLogFilesOfThoseWhoMayNotWriteAreRefused) {
+  RemoveKeptLogFiles(db_);
+  Result r = As(member_, {"setting", db_, "Farbe", "gruen"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ::chmod(db_.c_str(), 0644);
+  const std::string before = ReadFile(db_);
+  for (const std::string& user : {std::string("root"), owner_}) {
+    SCOPED_TRACE(user);
+    r = As(user, Commands()[1]);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, Refusal("debitor", db_ + "-wal", MayNotWrite(member_)));
+  }
+  EXPECT_TRUE(ReadFile(db_) == before);
+
+  ::chmod(db_.c_str(), 0664);
+  fs::remove(db_ + "-wal");
+  fs::remove(db_ + "-shm");
+  Plant(db_ + "-wal", ApplicableLogs(db_, true).at("-wal"), outsider_);
+  r = As("root", Commands()[1]);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, Refusal("debitor", db_ + "-wal", MayNotWrite(outsider_)));
+  EXPECT_TRUE(ReadFile(db_) == before);
+}
+
+}  // namespace
+}  // namespace kelhost_test
