@@ -71,9 +71,18 @@ bool Stmt::Step() {
     stepped_ = true;
     ++db_->counters_.statements;
   }
-  ForgetSystemError();
-  int rc = sqlite3_step(s_);
-  if (rc == SQLITE_ROW) return true;
+  // Only a step before the first row begins reading.
+  int rc;
+  if (row_) {
+    ForgetSystemError();
+    rc = sqlite3_step(s_);
+  } else {
+    rc = db_->StepFirst(s_);
+  }
+  if (rc == SQLITE_ROW) {
+    row_ = true;
+    return true;
+  }
   if (rc == SQLITE_DONE) return false;
   db_->Fail();
 }
@@ -340,9 +349,8 @@ void Db::Exec(std::string_view sql) {
     if (rc == SQLITE_OK && s) {
       ++counters_.prepares;
       ++counters_.statements;
-      ForgetSystemError();
-      while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-      }
+      rc = StepFirst(s);
+      while (rc == SQLITE_ROW) rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK) {
@@ -366,11 +374,34 @@ void Db::Raise(int extended, const std::string& words) {
   // SQLite refuses to write a file in a rollback journal mode that is no
   // longer at its name, and calls it read-only: it was moved.
   if (extended == SQLITE_READONLY_DBMOVED) throw FileMoved(name_, false);
+  // SQLite gave up on an index that a living writer holds (its write lock
+  // taken) while it sets it up: a wait as for any writer.
+  if (readOnlyGuest_ && extended == SQLITE_PROTOCOL && LogWriteLockWasTaken()) RaiseGaveUp(busyWaitMs_);
   RaiseIfReadNeedsWrite(extended);
   RaiseHost((extended & 0xFF) == SQLITE_BUSY ? hosterr::Busy : hosterr::Storage, words);
 }
 
 void Db::WaitForLogIndex() {
+  // Reading the schema opens the log and its index; raised here, not by
+  // the next statement.
+  const int rc = ReadAsGuest([this] {
+    return sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+  });
+  if (rc != SQLITE_OK) Raise(sqlite3_extended_errcode(db_), ErrorWords(db_, rc));
+}
+
+int Db::StepFirst(sqlite3_stmt* s) {
+  ForgetSystemError();
+  if (!readOnlyGuest_) return sqlite3_step(s);
+  bool again = false;
+  return ReadAsGuest([&] {
+    if (again) sqlite3_reset(s);
+    again = true;
+    return sqlite3_step(s);
+  });
+}
+
+int Db::ReadAsGuest(const std::function<int()>& read) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ShortenedWait(busyWaitMs_));
   // SQLite retries a read through an index that a writer holds for about
   // 10 s on its own: the wait ends with the busy wait all the same.
@@ -379,22 +410,14 @@ void Db::WaitForLogIndex() {
     ~SleepsEnd() { SetSleepDeadline({}); }
   } sleeps(deadline);
   for (bool first = true;; first = false) {
-    // Reading the schema opens the log and its index.
     ForgetSystemError();
-    if (sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    const int rc = read();
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
     const int extended = sqlite3_extended_errcode(db_);
-    RaiseIfLogFileRefused();
-    // SQLite gave up on an index that a living writer holds (its write
-    // lock taken) while it sets it up: a wait as for any writer.
-    if (extended == SQLITE_PROTOCOL && LogWriteLockWasTaken()) RaiseGaveUp(busyWaitMs_);
     const bool notSetUp = extended == SQLITE_READONLY_RECOVERY || extended == SQLITE_READONLY_CANTINIT;
-    if (notSetUp && std::chrono::steady_clock::now() < deadline) {
-      if (first) ReachStep(kStepLogIndexNotSetUp);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      continue;
-    }
-    // Raised here, not by the next statement, which would wait again.
-    Raise(extended, ErrorWords(db_, extended));
+    if (!notSetUp || LogFileRefusal() || std::chrono::steady_clock::now() >= deadline) return rc;
+    if (first) ReachStep(kStepLogIndexNotSetUp);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 

@@ -76,6 +76,7 @@ class Stmt {
   Db* db_;
   sqlite3_stmt* s_;
   bool stepped_ = false;
+  bool row_ = false;  // a row came in this use
 };
 
 // How a database file is opened.
@@ -289,12 +290,20 @@ class Db {
   // lies beside it, or its header says it is in WAL mode (also where the
   // header cannot be read); false for a rollback journal mode.
   bool ReadsThroughLog() const;
-  // For a read-only guest on a database in WAL mode: a writer that has
-  // just opened the database sets up the log's index before its first
-  // read, and a guest that comes meanwhile finds it not set up (which
-  // SQLite would have to do itself). The guest waits for it as for a
-  // writer's lock, at most the busy wait.
+  // For a read-only guest on a database in WAL mode: reads the schema,
+  // opening the log and its index, before anything else reads.
   void WaitForLogIndex();
+  // Steps `s` the first time in a use, before any row. For a read-only
+  // guest on a database in WAL mode, whose read may begin as a writer that
+  // has just opened the database sets up the log's index (or as a writer
+  // that closed it leaves it), a read that finds the index not set up
+  // (which SQLite would have to do itself) is tried again, as a wait for
+  // a writer's lock, at most the busy wait; SQLite's own retries end with
+  // it. Every read transaction begins with such a step.
+  int StepFirst(sqlite3_stmt* s);
+  // The waiting of StepFirst around `read`, a first step or a whole
+  // statement run for a read-only guest: its SQLite result code.
+  int ReadAsGuest(const std::function<int()>& read);
 
   sqlite3* db_ = nullptr;
   std::string path_;
