@@ -17,7 +17,8 @@ namespace kelhost_test {
 // and goes on when told to.
 class PausedKelhost {
  public:
-  // Starts `l` (whose `exe` it sets) to stop at `step`.
+  // Starts `l` (whose `exe` it sets) to stop at `step`, or at each of
+  // several steps separated by commas, in that order (see Next).
   PausedKelhost(Launch l, const std::string& step) {
     int tell[2], wait[2];
     if (::pipe2(tell, O_CLOEXEC) != 0) return;
@@ -53,7 +54,13 @@ class PausedKelhost {
     return c == '\n';
   }
 
-  // Lets it go on.
+  // Lets it go on to the next of its steps.
+  void Next() {
+    const char go = 'g';
+    if (go_ >= 0) (void)!::write(go_, &go, 1);
+  }
+
+  // Lets it go on, stopping at no further step.
   void Resume() {
     // Closing its end of the pipe is the word to go on.
     if (go_ >= 0) ::close(go_);

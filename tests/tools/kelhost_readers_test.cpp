@@ -27,6 +27,7 @@
 #include "debitor_fixture.h"
 #include "file_helpers.h"
 #include "host/sqlite/db.h"
+#include "host/sqlite/files/ownership.h"
 #include "kelhost_paused.h"
 #include "kelhost_run.h"
 #include "made_users.h"
@@ -99,6 +100,20 @@ class KelhostCliOwnersDatabase : public KelhostCliReaders {
     db_ = dir_.File("x.db");
     host::sqlite::StandIn::Create(db_, true);
     ::chmod(db_.c_str(), 0644);
+  }
+  // The index as a writer leaves it until it has set it up: its header
+  // zeroed, here by another process, whose closing of the file drops none
+  // of this process's locks on it.
+  void ZeroIndexHeader() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open((db_ + "-shm").c_str(), O_RDWR);
+      const std::string zeros(136, '\0');
+      ::_exit(fd >= 0 && ::pwrite(fd, zeros.data(), zeros.size(), 0) == 136 ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    ASSERT_EQ(status, 0);
   }
   // The folder holds the database and `logs` alone, beside the test's own
   // files.
@@ -307,21 +322,26 @@ TEST_F(KelhostCliOwnersDatabase, AReaderWhoMayNotWriteWaitsWhileAWriterSetsTheLo
   const std::string& db = db_;
   Connection writer(db);
   EXPECT_EQ(writer.One("SELECT count(*) FROM Artikel"), "9");
-  // The index as a writer leaves it until it has set it up: its header
-  // zeroed, here by another process, whose closing of the file drops none
-  // of this process's locks on it.
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int fd = ::open((db + "-shm").c_str(), O_RDWR);
-    const std::string zeros(136, '\0');
-    ::_exit(fd >= 0 && ::pwrite(fd, zeros.data(), zeros.size(), 0) == 136 ? 0 : 1);
-  }
-  int status = -1;
-  ::waitpid(pid, &status, 0);
-  ASSERT_EQ(status, 0);
+  ZeroIndexHeader();
 
   const Launch l = ReaderLaunch({"show", db, "Artikel"});
   PausedKelhost show(l, host::sqlite::kStepLogIndexNotSetUp);
+  ASSERT_TRUE(show.Paused()) << ReadFile(l.err);
+  EXPECT_EQ(writer.One("SELECT count(*) FROM Artikel"), "9");  // sets the index up
+  EXPECT_EQ(show.Finish(), 0) << ReadFile(l.err);
+  EXPECT_EQ(Lines(ReadFile(l.out)).size(), 10u);
+}
+
+// So it does at every read it begins, not only at its first: a writer may
+// open the database between two reads of one command.
+TEST_F(KelhostCliOwnersDatabase, AReaderWhoMayNotWriteWaitsForTheLogIndexAtEveryRead) {
+  Connection writer(db_);
+  EXPECT_EQ(writer.One("SELECT count(*) FROM Artikel"), "9");
+  const Launch l = ReaderLaunch({"show", db_, "Artikel"});
+  PausedKelhost show(l, std::string(host::sqlite::kStepMarkRead) + "," + host::sqlite::kStepLogIndexNotSetUp);
+  ASSERT_TRUE(show.Paused()) << ReadFile(l.err);  // its first read done
+  ZeroIndexHeader();
+  show.Next();
   ASSERT_TRUE(show.Paused()) << ReadFile(l.err);
   EXPECT_EQ(writer.One("SELECT count(*) FROM Artikel"), "9");  // sets the index up
   EXPECT_EQ(show.Finish(), 0) << ReadFile(l.err);
