@@ -112,6 +112,29 @@ TEST_P(KelhostMovedWhileWritten, SettingAndPersistTakeTheSamePath) {
   }
 }
 
+// Moved right after the open, before anything was written: every command
+// that writes says so alike.
+TEST_P(KelhostMovedWhileWritten, MovedAfterTheOpenEveryCommandSaysSo) {
+  const std::vector<std::vector<std::string>> commands = {
+      DebitorArgs(), {"setting", db_, "Notiz", "ja"}, {"persist", db_, "Notiz", "ja"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(SwapAt(args, host::sqlite::kStepOpened), 1);
+    EXPECT_NE(Err().find("kelhost: " + db_ +
+                         " was moved away or replaced by another process while it was written; nothing was written\n"),
+              std::string::npos)
+        << Err();
+    ExpectForeignUntouched();
+    ExpectAside(0);
+    // Back to the start for the next command, without the log files that
+    // reading the moved file left beside it.
+    fs::rename(db_, foreign_);
+    fs::rename(aside_, db_);
+    fs::remove(aside_ + "-wal");
+    fs::remove(aside_ + "-shm");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Journals, KelhostMovedWhileWritten, ::testing::Values("wal", "delete"));
 
 // The close path of a command that wrote, in WAL mode: the log goes into
