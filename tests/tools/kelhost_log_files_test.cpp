@@ -23,6 +23,7 @@
 #include "debitor_fixture.h"
 #include "file_helpers.h"
 #include "host/sqlite/db.h"
+#include "host/sqlite/files/file_probe.h"
 #include "host/sqlite/files/log_open.h"
 #include "host/sqlite/files/ownership.h"
 #include "kelhost_paused.h"
@@ -164,6 +165,28 @@ TEST_F(KelhostCliLogFileOwners, ALogPutThereAfterTheLookIsRefusedOnItsDescriptor
     }
     EXPECT_EQ(Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'"), std::vector<std::string>{"Wartung Basis"});
     if (!p.wal) Sql(db_, "PRAGMA journal_mode = WAL");
+  }
+}
+
+// kelhost looks at the names beside the database before it opens it, and
+// the host looks again as it opens it: a file put there between the two
+// looks is named alike.
+TEST_F(KelhostCliLogFileOwners, ALogPutThereBetweenTheTwoLooksIsNamedAlike) {
+  RemoveKeptLogFiles(db_);
+  const std::string log = ApplicableLogs(db_, true).at("-wal");
+  const std::string before = ReadFile(db_);
+  for (const std::vector<std::string>& args : Commands()) {
+    SCOPED_TRACE(args[0]);
+    const std::string step = host::sqlite::kStepHeaderRead;
+    PausedKelhost run(LaunchAs("root", args), step + "," + step);
+    ASSERT_TRUE(run.Paused());
+    run.Next();
+    ASSERT_TRUE(run.Paused());
+    Plant(db_ + "-wal", log, outsider_);
+    EXPECT_EQ(run.Finish(), 2);
+    EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), Refusal(args[0], db_ + "-wal", MayNotWrite(outsider_)));
+    EXPECT_TRUE(ReadFile(db_) == before);
+    fs::remove(db_ + "-wal");
   }
 }
 

@@ -105,7 +105,8 @@ class StandIn {
   // Opens the database file `path` of the stand-in (every name is a file
   // name, ":memory:" too). Writes nothing when it opens. A file that
   // ProbeFile does not find to be a host database raises NotOwnDatabase
-  // and stays as it is.
+  // (LogFileRefused for a file beside it that SQLite would take for its
+  // log) and stays as it is.
   static std::shared_ptr<StandIn> Open(const std::string& path, OpenMode mode = OpenMode::ReadWrite);
   // A new empty database with the schema, in memory only, for tests and
   // benchmarks.

@@ -13,6 +13,7 @@
 #include "host/sqlite/errors.h"
 #include "host/sqlite/files/log_files.h"
 #include "host/sqlite/files/ownership.h"
+#include "host/sqlite/files/steps.h"
 #include "host/sqlite/files/system_errors.h"
 #include "platform/error.h"
 
@@ -99,6 +100,7 @@ FileProbe ProbeFile(const std::string& path) {
 
   // Every command that takes the file opens it with SQLite, and so does the
   // look below: first the names of SQLite's log files beside it.
+  ReachStep(kStepHeaderRead);
   if (const std::optional<StrayLogFile> stray = FindStrayLogFile(path, PageSize(header))) {
     FileProbe probe{stray->unreadableIndex ? FileKind::UnreadableIndex : FileKind::StrayLog};
     probe.stray = stray->path;

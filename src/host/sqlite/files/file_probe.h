@@ -38,6 +38,10 @@ struct FileProbe {
   bool strayByOtherUser = false;  // ... a file of a user who may not write the database
 };
 
+// The step (steps.h) where ProbeFile has read the file's header and not
+// yet looked at the names beside it.
+inline constexpr const char* kStepHeaderRead = "probe: header read";
+
 // What `path` is, found without changing the file, nor letting SQLite
 // change the files beside it: SQLite opens nothing
 // until the files under the names of its log files have been found to be

@@ -8,7 +8,10 @@
 //     there, and the names beside it that SQLite would take for its log
 //     files are looked at first (log_files.h, by the rules of
 //     log_file_rules.h). Only what SQLite itself writes there, from a user
-//     who may write the database, is taken; anything else is refused.
+//     who may write the database, is taken; anything else is refused. The
+//     promise rests on the descriptor SQLite opens each of those files
+//     through, checked as it opens (log_open.h): a file put there after the
+//     look is refused all the same.
 //   - The stand-in's own databases carry a mark (ownership.h), read in one
 //     read transaction.
 //   - Whether this process may write a database is one answer
@@ -28,6 +31,7 @@
 
 #include "host/sqlite/files/file_probe.h"
 #include "host/sqlite/files/log_files.h"
+#include "host/sqlite/files/log_open.h"
 #include "host/sqlite/files/ownership.h"
 #include "host/sqlite/files/replacement.h"
 #include "host/sqlite/files/steps.h"

@@ -16,7 +16,7 @@
 //
 // Only what opens files through SystemErrorsVfs() uses the layer; it is not
 // made SQLite's default, so other users of SQLite in the process are not
-// touched. Files opened through it are the default layer's own files, with
+// touched (the check of log files passes their files through as they are). Files opened through it are the default layer's own files, with
 // all their locks and their bookkeeping of locks per file in the process.
 #pragma once
 
