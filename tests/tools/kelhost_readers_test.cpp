@@ -332,6 +332,27 @@ TEST_F(KelhostCliOwnersDatabase, AReaderWhoMayNotWriteWaitsWhileAWriterSetsTheLo
   EXPECT_EQ(Lines(ReadFile(l.out)).size(), 10u);
 }
 
+// An index that stays not set up past the wait is named so, with what
+// helps: any command of the owner's sets it up.
+TEST_F(KelhostCliOwnersDatabase, AnIndexNotSetUpPastTheWaitIsNamedWithWhatHelps) {
+  Connection writer(db_);
+  EXPECT_EQ(writer.One("SELECT count(*) FROM Artikel"), "9");
+  ZeroIndexHeader();
+  Result r = AsReader({"show", db_, "Artikel"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelhost: cannot read " + db_ +
+                       " without writing beside it: it is in WAL mode, and SQLite reads it only through its log " +
+                       db_ + "-wal and the log's index " + db_ +
+                       "-shm, which SQLite cannot read through as they stand without setting them up (no writer did "
+                       "so within the wait); kelhost sets them up only as a user who may write " + db_ +
+                       " and its folder: the database's owner can run any kelhost command on " + db_ +
+                       ", show too, which sets them up; nothing was read\n");
+  r = RunKelhost(Quick({"show", db_, "Artikel"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = AsReader({"show", db_, "Artikel"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 // So it does at every read it begins, not only at its first: a writer may
 // open the database between two reads of one command.
 TEST_F(KelhostCliOwnersDatabase, AReaderWhoMayNotWriteWaitsForTheLogIndexAtEveryRead) {

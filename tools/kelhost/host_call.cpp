@@ -72,7 +72,13 @@ std::string DescribeNeed(const host::sqlite::ReadNeedsWrite& r) {
       } else if (!wal || !shm) {
         text += "of which " + db + (wal ? "-shm" : "-wal") + " is not there (another program removed it)";
       } else {
-        text += "which SQLite cannot read through as they stand without writing to them";
+        // Both there, and still not set up once the wait for a writer
+        // setting them up was over: any process that may write sets them
+        // up as it reads.
+        return text + "which SQLite cannot read through as they stand without setting them up (no writer did so "
+                      "within the wait); kelhost sets them up only as a user who may write " + db +
+               " and its folder: the database's owner can run any kelhost command on " + db +
+               ", show too, which sets them up";
       }
       return text + "; kelhost makes them only as a user who may write " + db +
              " and its folder: the database's owner can run any kelhost command that writes to " + db +
