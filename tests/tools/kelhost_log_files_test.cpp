@@ -82,6 +82,16 @@ class KelhostCliLogFileOwners : public ::testing::Test {
             {"persist", db_, "Zaehler", "1"}};
   }
 
+  // The test's own switch of the database's journal mode, as another
+  // program's, which opens the owner's files as SQLite does: the kernel
+  // may keep root from that in a folder where anyone may make files
+  // (fs.protected_regular), so the folder is plain for the moment.
+  void SwitchJournal(const std::string& mode) {
+    ::chmod(shared_.c_str(), 0777);
+    Sql(db_, "PRAGMA journal_mode = " + mode);
+    ::chmod(shared_.c_str(), 01777);
+  }
+
   // Puts `bytes` at `path` as `user`'s file, in the user's own group.
   static void Plant(const std::string& path, const std::string& bytes, const std::string& user, mode_t mode = 0644) {
     fs::remove(path);
@@ -98,21 +108,6 @@ class KelhostCliLogFileOwners : public ::testing::Test {
   }
   static std::string MayNotWrite(const std::string& user) {
     return "belongs to the user " + user + ", who may not write the database";
-  }
-
-  // The log files beside the database: `user`'s, in the database's group
-  // and mode.
-  void ExpectLogFilesOf(const std::string& user) {
-    struct stat file {};
-    ASSERT_EQ(::stat(db_.c_str(), &file), 0);
-    for (const char* suffix : {"-wal", "-shm"}) {
-      SCOPED_TRACE(suffix);
-      struct stat log {};
-      ASSERT_EQ(::stat((db_ + suffix).c_str(), &log), 0);
-      EXPECT_EQ(log.st_uid, MadeUsers::Uid(user));
-      EXPECT_EQ(log.st_gid, file.st_gid);
-      EXPECT_EQ(log.st_mode & 0777, file.st_mode & 0777);
-    }
   }
 
   TempDir dir_;
@@ -143,7 +138,7 @@ TEST_F(KelhostCliLogFileOwners, ALogPutThereAfterTheLookIsRefusedOnItsDescriptor
   };
   for (const Planting& p : plantings) {
     SCOPED_TRACE(p.what);
-    if (!p.wal) Sql(db_, "PRAGMA journal_mode = DELETE");
+    if (!p.wal) SwitchJournal("DELETE");
     const std::map<std::string, std::string> logs = ApplicableLogs(db_, p.wal);
     for (const std::vector<std::string>& args : Commands()) {
       SCOPED_TRACE(args[0]);
@@ -164,7 +159,7 @@ TEST_F(KelhostCliLogFileOwners, ALogPutThereAfterTheLookIsRefusedOnItsDescriptor
       }
     }
     EXPECT_EQ(Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'"), std::vector<std::string>{"Wartung Basis"});
-    if (!p.wal) Sql(db_, "PRAGMA journal_mode = WAL");
+    if (!p.wal) SwitchJournal("WAL");
   }
 }
 
@@ -256,7 +251,7 @@ TEST_F(KelhostCliLogFileOwners, TheLogFilesOfThoseWhoMayWriteAreTaken) {
     RemoveKeptLogFiles(db_);
     Result r = As(maker, {"setting", db_, "Farbe", maker});
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectLogFilesOf(maker == "root" ? owner_ : maker);
+    ExpectLogFilesOf(db_, maker == "root" ? owner_ : maker);
     for (const std::string& user : writers) {
       SCOPED_TRACE("taken by " + user);
       r = As(user, Commands()[1]);

@@ -63,6 +63,15 @@ class KelhostMovedWhileWritten : public DebitorTest, public ::testing::WithParam
     EXPECT_FALSE(fs::exists(db_ + "-journal"));
     EXPECT_EQ(Query(db_, "SELECT x FROM t"), std::vector<std::string>{"1"});
   }
+  // The command said that it wrote nothing, and wrote nothing anywhere.
+  void ExpectNothingWritten() {
+    EXPECT_NE(Err().find("kelhost: " + db_ +
+                         " was moved away or replaced by another process while it was written; nothing was written\n"),
+              std::string::npos)
+        << Err();
+    ExpectForeignUntouched();
+    ExpectAside(0);
+  }
   std::string Out() const { return ReadFile(dir_.File("stdout.txt")); }
   std::string Err() const { return ReadFile(dir_.File("stderr.txt")); }
 
@@ -75,12 +84,7 @@ class KelhostMovedWhileWritten : public DebitorTest, public ::testing::WithParam
 TEST_P(KelhostMovedWhileWritten, BeforeTheCommitNothingIsWrittenAnywhere) {
   EXPECT_EQ(SwapAt(DebitorArgs(), host::sqlite::kStepBeforeCommit), 1);
   EXPECT_EQ(Out().find("Vertragnummer"), std::string::npos) << Out();
-  EXPECT_NE(Err().find("kelhost: " + db_ +
-                       " was moved away or replaced by another process while it was written; nothing was written\n"),
-            std::string::npos)
-      << Err();
-  ExpectForeignUntouched();
-  ExpectAside(0);
+  ExpectNothingWritten();
 }
 
 // Moved after the commit, before the close: the call is whole in the
@@ -120,12 +124,7 @@ TEST_P(KelhostMovedWhileWritten, MovedAfterTheOpenEveryCommandSaysSo) {
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0]);
     EXPECT_EQ(SwapAt(args, host::sqlite::kStepOpened), 1);
-    EXPECT_NE(Err().find("kelhost: " + db_ +
-                         " was moved away or replaced by another process while it was written; nothing was written\n"),
-              std::string::npos)
-        << Err();
-    ExpectForeignUntouched();
-    ExpectAside(0);
+    ExpectNothingWritten();
     // Back to the start for the next command, without the log files that
     // reading the moved file left beside it.
     fs::rename(db_, foreign_);

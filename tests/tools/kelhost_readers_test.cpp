@@ -489,19 +489,6 @@ class KelhostCliGroupMembers : public KelhostCliReaders {
     l.user = user;
     return RunKelhost(l);
   }
-  // The log files beside `db`: `user`'s, in the database's group and mode.
-  void ExpectLogFilesOf(const std::string& db, const std::string& user) {
-    struct stat file {};
-    ASSERT_EQ(::stat(db.c_str(), &file), 0);
-    for (const char* suffix : {"-wal", "-shm"}) {
-      SCOPED_TRACE(suffix);
-      struct stat log {};
-      ASSERT_EQ(::stat((db + suffix).c_str(), &log), 0);
-      EXPECT_EQ(log.st_uid, ::getpwnam(user.c_str())->pw_uid);
-      EXPECT_EQ(log.st_gid, file.st_gid);
-      EXPECT_EQ(log.st_mode & 0777, file.st_mode & 0777);
-    }
-  }
   MadeUsers users_;
   std::string group_, owner_, member_;
 };

@@ -4,8 +4,10 @@
 // have their own.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -53,5 +55,20 @@ class MadeUsers {
   std::vector<std::string> users_;
   std::vector<std::string> groups_;
 };
+
+// The log files kelhost keeps beside the database `db` ("-wal", "-shm"):
+// `user`'s, in the database's group and mode.
+inline void ExpectLogFilesOf(const std::string& db, const std::string& user) {
+  struct stat file {};
+  ASSERT_EQ(::stat(db.c_str(), &file), 0);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    struct stat log {};
+    ASSERT_EQ(::stat((db + suffix).c_str(), &log), 0);
+    EXPECT_EQ(log.st_uid, MadeUsers::Uid(user));
+    EXPECT_EQ(log.st_gid, file.st_gid);
+    EXPECT_EQ(log.st_mode & 0777, file.st_mode & 0777);
+  }
+}
 
 }  // namespace kelhost_test
