@@ -199,7 +199,10 @@ TEST_F(QtUiInput, PickerEmptyFromCodeTakesATypedDateAndStaysEmptyForTextThatIsNo
     EXPECT_EQ(beginn->text().trimmed(), "") << text;
   }
   EXPECT_TRUE(f->log.empty());
-  TypeIntoDate(beginn, Into::Tab, "01022027");
+  // Backspace takes back the last digit typed.
+  TypeIntoDate(beginn, Into::Tab, "01022028");
+  QTest::keyClick(beginn, Qt::Key_Backspace);
+  QTest::keyClicks(beginn, "7");
   QTest::keyClick(beginn, Qt::Key_Return);
   EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2027, 2, 1));
   EXPECT_EQ(beginn->text(), "01.02.2027");
