@@ -171,6 +171,18 @@ void EnterDate(QWidget& window, const char* name, QDate day) {
   QTest::keyClicks(&edit, day.toString("ddMMyyyy"));
 }
 
+// Types `text` into the date picker `name`, coming into it `into`, and
+// leaves it with Tab. The keys go to the window in front, as they do on
+// screen (where the field learns how the focus came).
+void TypeDate(QWidget& window, const char* name, Into into, const QString& text) {
+  QDateEdit* field = DateFieldOf(&Find<QWidget>(window, name));
+  ASSERT_NE(field, nullptr) << name;
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << name;
+  TypeIntoDate(field, into, text);
+  QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+}
+
 // --- the records a run wrote ---------------------------------------------------------
 
 std::string Text(const rt::Variant& v) {
@@ -187,6 +199,16 @@ std::vector<std::string> Lines(const host::sqlite::CallResult& result) {
       lines.push_back(w.table + " " + w.row.oid + " " + field + " = " + Text(value));
   }
   return lines;
+}
+
+// The value of `field` in each record of `table` written, as text.
+std::vector<std::string> Written(const host::sqlite::CallResult& result, const std::string& table,
+                                 const std::string& field) {
+  std::vector<std::string> values;
+  for (const host::sqlite::WrittenRecord& w : result.Written()) {
+    if (w.table == table) values.push_back(Text(w.row[field]));
+  }
+  return values;
 }
 
 class QtFlows : public QtFixture<nctest::NewContractTest> {
@@ -351,6 +373,44 @@ TEST_F(QtFlows, NewContractTypeOnScreenWritesWhatTheScriptWrites) {
   EXPECT_EQ(person.Boxes(), std::vector<std::string>{"[Bitte ändern ...] Geben Sie dem Vertragstyp bitte einen Namen !"});
   EXPECT_FALSE(Lines(screen).empty());
   EXPECT_EQ(Lines(screen), Lines(script.result));
+}
+
+TEST_F(QtFlows, NewContractSavesTheStartTypedOnScreen) {
+  auto newContract = [](host::sqlite::StandIn& host) {
+    auto ckt = std::dynamic_pointer_cast<CKT>(rt::CreateObject("kelPaktor2.CKT"));
+    bool ok = false;
+    int32_t count = 0;
+    bool showDef = false;
+    std::shared_ptr<host::HostApplication> app = host.Application();
+    ckt->NewContract(app, ok, count, showDef);
+    EXPECT_TRUE(ok);
+  };
+  struct Case {
+    Into into;
+    std::vector<QString> typed;  // one after the other, each left with Tab
+    std::string saved;
+  };
+  std::vector<Case> cases;
+  for (Into into : {Into::Tab, Into::BackTab, Into::Day}) {
+    for (const char* text : {"01.02.2027", "1.2.2027", "01022027"}) cases.push_back({into, {text}, "01.02.2027"});
+  }
+  // Text that is no date leaves the date the field had.
+  cases.push_back({Into::Tab, {"1.2.2027", "1.2.27"}, "01.02.2027"});
+  cases.push_back({Into::BackTab, {"1.2.2027", "31.02.2027"}, "01.02.2027"});
+  cases.push_back({Into::Day, {"1.2.2027", "1.13.2027"}, "01.02.2027"});
+  for (const Case& c : cases) {
+    Person person;
+    person.On("frmNewContract", [&c](QWidget& w) {
+      Pick(w, "lvwBezeichnung", "Wartung jährlich");
+      for (const QString& text : c.typed) TypeDate(w, "DTPVertragBeginn", c.into, text);
+      Click(w, "cmdOK");
+    });
+    const host::sqlite::CallResult screen = OnScreen(person, newContract);
+    const std::string what = c.typed.back().toStdString() + " from " + NameOf(c.into);
+    ASSERT_EQ(screen.error, nullptr) << what;
+    EXPECT_TRUE(person.Finished()) << what;
+    EXPECT_EQ(Written(screen, "kt_Vertraege", "VertragBeginn"), std::vector<std::string>{c.saved}) << what;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // layer's rules: key filters, Change and Click events, focus moves with
 // validation, refused actions leaving no trace on screen.
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QComboBox>
@@ -182,6 +183,64 @@ TEST_F(QtUiInput, PickerTheUserMayEmptyHasACheckBox) {
   f->DTPBeginn.SetValue(std::nullopt);
   EXPECT_FALSE(check->isVisible());
   EXPECT_EQ(edit->text().trimmed(), "");
+}
+
+TEST_F(QtUiInput, PickerEmptyFromCodeTakesATypedDateAndStaysEmptyForTextThatIsNoDate) {
+  f->DTPBeginn.SetValue(std::nullopt);
+  f->log.clear();
+  ui::qt::FormWindow& w = Open(f);
+  auto* beginn = FocusWidget<QDateEdit>(w, f->DTPBeginn);
+  ASSERT_EQ(beginn->text().trimmed(), "");
+  for (const char* text : {"1.2.27", "31.02.2027", "1.2."}) {
+    TypeIntoDate(beginn, Into::Tab, text);
+    QTest::keyClick(beginn, Qt::Key_Return);
+    EXPECT_EQ(f->DTPBeginn.Value(), std::nullopt) << text;
+    // Blank, not the day before the first date a picker takes.
+    EXPECT_EQ(beginn->text().trimmed(), "") << text;
+  }
+  EXPECT_TRUE(f->log.empty());
+  // Backspace takes back the last digit typed.
+  TypeIntoDate(beginn, Into::Tab, "01022028");
+  QTest::keyClick(beginn, Qt::Key_Backspace);
+  QTest::keyClicks(beginn, "7");
+  QTest::keyClick(beginn, Qt::Key_Return);
+  EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2027, 2, 1));
+  EXPECT_EQ(beginn->text(), "01.02.2027");
+  EXPECT_EQ(f->log, (Log{"DTPBeginn_Change"}));
+}
+
+TEST_F(QtUiInput, DateFieldsFrameChangesNothingItsButtonAndArrowKeysDo) {
+  ui::qt::FormWindow& w = Open(f);
+  auto* beginn = FocusWidget<QDateEdit>(w, f->DTPBeginn);
+  // A click on the frame around the date gives the field the focus, and
+  // nothing more.
+  for (const QPoint at : {QPoint(1, beginn->height() / 2), QPoint(3, beginn->height() / 2), QPoint(beginn->width() / 3, 1)}) {
+    QTest::mouseClick(beginn, Qt::LeftButton, {}, at);
+    EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2024, 3, 15)) << at.x() << "," << at.y();
+  }
+  EXPECT_EQ(FocusedControl(w), &f->DTPBeginn);
+  EXPECT_TRUE(f->log.empty());
+
+  // Its button opens the calendar, where a day chosen counts at once.
+  QTest::mouseClick(beginn, Qt::LeftButton, {}, QPoint(beginn->width() - 4, beginn->height() / 2));
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  auto* calendar = popup->findChild<QCalendarWidget*>();
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 15));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2024, 3, 16));
+
+  // The arrow keys step the day after Tab, the year after Shift+Tab.
+  TypeIntoDate(beginn, Into::Tab, "");
+  QTest::keyClick(beginn, Qt::Key_Up);
+  EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2024, 3, 17));
+  TypeIntoDate(beginn, Into::BackTab, "");
+  QTest::keyClick(beginn, Qt::Key_Down);
+  EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2023, 3, 17));
+  EXPECT_EQ(f->log, (Log{"DTPBeginn_Change", "DTPBeginn_Change", "DTPBeginn_Change"}));
 }
 
 TEST_F(QtUiInput, CancelledValidationSwallowsClicksKeysAndTab) {

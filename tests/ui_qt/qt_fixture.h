@@ -17,13 +17,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,6 +170,46 @@ inline bool SavePicture(const QImage& picture, const std::string& name) {
 }
 inline bool SavePicture(const ui::qt::FormWindow& w, const std::string& name) {
   return SavePicture(w.dialog().grab().toImage(), name);
+}
+
+// How a person comes into a date field: with Tab from the control before
+// it, with Shift+Tab from the one after it, or with a click into the text
+// of its day, month or year.
+enum class Into { Tab, BackTab, Day, Month, Year };
+
+inline const char* NameOf(Into into) {
+  constexpr std::array<const char*, 5> kNames = {"Tab", "Shift+Tab", "a click into the day",
+                                                 "a click into the month", "a click into the year"};
+  return kNames[static_cast<size_t>(into)];
+}
+
+// The date field of a date picker's widget.
+inline QDateEdit* DateFieldOf(QWidget* picker) { return picker->findChild<QDateEdit*>(); }
+
+// Brings the keyboard focus into the date field `into` says, with the keys
+// and clicks a person uses, and types `text` there key by key. A click
+// lands on the text of the part between its first two digits ("dd.MM.yyyy").
+inline void TypeIntoDate(QDateEdit* field, Into into, const QString& text) {
+  QWidget* window = field->window();
+  const auto key = [window](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(window->focusWidget(), k, m);
+  };
+  auto* line = field->findChild<QLineEdit*>();
+  if (into == Into::Tab || into == Into::BackTab) {
+    // A click into the field gives it the focus.
+    QTest::mouseClick(line, Qt::LeftButton);
+    key(into == Into::Tab ? Qt::Key_Backtab : Qt::Key_Tab, into == Into::Tab ? Qt::ShiftModifier : Qt::NoModifier);
+    key(into == Into::Tab ? Qt::Key_Tab : Qt::Key_Backtab, into == Into::Tab ? Qt::NoModifier : Qt::ShiftModifier);
+  } else {
+    const int caret = into == Into::Day ? 1 : into == Into::Month ? 4 : 8;
+    const int y = line->height() / 2;
+    int x = 0;
+    while (x < line->width() && line->cursorPositionAt(QPoint(x, y)) != caret) ++x;
+    ASSERT_LT(x, line->width()) << "no place for the caret at " << caret << " in " << line->text().toStdString();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, y));
+  }
+  ASSERT_TRUE(window->focusWidget() == field || field->isAncestorOf(window->focusWidget())) << NameOf(into);
+  QTest::keyClicks(window->focusWidget(), text);
 }
 
 // Runs `action` once the event loop runs next: inside a modal window or

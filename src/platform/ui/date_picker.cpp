@@ -1,5 +1,9 @@
 #include "platform/ui/date_picker.h"
 
+#include <vector>
+
+#include "platform/text.h"
+
 namespace ui {
 
 std::optional<rt::Date> DatePicker::Value() const {
@@ -31,6 +35,29 @@ void DatePicker::SetAllowEmpty(bool allow) {
   Touch();
   allowEmpty_ = allow;
   Changed();
+}
+
+namespace {
+
+bool Digits(std::string_view s, size_t least, size_t most) {
+  if (s.size() < least || s.size() > most) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<rt::Date> DateOfText(std::string_view text) {
+  const std::vector<std::string> parts = rt::Split(text, ".");
+  if (parts.size() != 3) return std::nullopt;
+  const std::string &d = parts[0], &m = parts[1], &y = parts[2];
+  if (!Digits(d, 1, 2) || !Digits(m, 1, 2) || !Digits(y, 4, 4)) return std::nullopt;
+  const int32_t day = std::stoi(d), month = std::stoi(m), year = std::stoi(y);
+  if (year < 100 || month < 1 || month > 12 || day < 1) return std::nullopt;
+  const rt::Date date = rt::DateSerial(year, month, day);
+  if (rt::Day(date) != day || rt::Month(date) != month) return std::nullopt;  // 31.4. rolls over
+  return date;
 }
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/date.h"
 #include "platform/ui/control.h"
@@ -41,5 +42,10 @@ class DatePicker : public Control {
   std::optional<rt::Date> value_;
   bool allowEmpty_ = false;
 };
+
+// The day a date written d.M.yyyy or dd.MM.yyyy names, when that day
+// exists and its year is 100 or later; nullopt for any other text. A
+// script's date and a date typed on screen are read alike.
+std::optional<rt::Date> DateOfText(std::string_view text);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/text.h"
+#include "platform/ui/date_picker.h"
 
 namespace ui::test {
 
@@ -47,20 +48,6 @@ std::optional<int32_t> IndexOf(std::string_view arg) {
   return static_cast<int32_t>(n);
 }
 
-// d.M.yyyy or dd.MM.yyyy naming a day that exists.
-std::optional<rt::Date> DateOf(std::string_view arg) {
-  const std::vector<std::string> parts = rt::Split(arg, ".");
-  if (parts.size() != 3) return std::nullopt;
-  const std::string &d = parts[0], &m = parts[1], &y = parts[2];
-  if (!AllDigits(d) || d.size() > 2 || !AllDigits(m) || m.size() > 2 || !AllDigits(y) || y.size() != 4)
-    return std::nullopt;
-  const int32_t day = std::stoi(d), month = std::stoi(m), year = std::stoi(y);
-  if (year < 100 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  const rt::Date date = rt::DateSerial(year, month, day);
-  if (rt::Day(date) != day || rt::Month(date) != month) return std::nullopt;  // 31.4. rolls over
-  return date;
-}
-
 ScriptAction ParseLine(int number, std::string_view line) {
   ScriptAction a;
   a.line = number;
@@ -98,7 +85,7 @@ ScriptAction ParseLine(int number, std::string_view line) {
   }
   if (a.verb == Verb::Select || a.verb == Verb::Pick) a.index = IndexOf(a.argument);
   if (a.verb == Verb::Date && rt::LCase(a.argument) != "empty") {
-    a.date = DateOf(a.argument);
+    a.date = DateOfText(a.argument);
     if (!a.date) throw ScriptSyntaxError(number, "\"" + a.argument + "\" is no date (d.M.yyyy, dd.MM.yyyy or empty)");
   }
   return a;

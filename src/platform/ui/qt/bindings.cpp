@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +25,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/qt/conversions.h"
+#include "platform/ui/qt/date_field.h"
 #include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/qt_draw_api.h"
 
@@ -540,7 +540,7 @@ class ListViewBinding : public Bound<ListView, QTreeWidget> {
 class DateBinding : public Bound<DatePicker, QWidget> {
  public:
   DateBinding(FormWindow& window, DatePicker& picker, QWidget* parent)
-      : Bound(window, picker, new QWidget(parent)), check_(new QCheckBox(view_)), edit_(new QDateEdit(view_)) {
+      : Bound(window, picker, new QWidget(parent)), check_(new QCheckBox(view_)), edit_(new DateField(view_)) {
     auto* row = new QHBoxLayout(view_);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(check_);
@@ -551,7 +551,8 @@ class DateBinding : public Bound<DatePicker, QWidget> {
     edit_->setCalendarPopup(true);
     // A date being typed is no date yet ("2" of "2027" would be the year
     // 2): it counts when the person leaves the picker or presses Enter
-    // (Commit); the arrow keys and the calendar count at once.
+    // (Commit, see DateField); the arrow keys and the calendar count at
+    // once.
     edit_->setKeyboardTracking(false);
     // The day before the first date a picker takes shows as empty.
     edit_->setDateRange(QDate(100, 1, 1).addDays(-1), QDate(9999, 12, 31));
@@ -569,7 +570,7 @@ class DateBinding : public Bound<DatePicker, QWidget> {
   }
 
   void Commit() override {
-    if (edit_->isEnabled()) edit_->interpretText();
+    if (edit_->isEnabled()) edit_->Commit();
   }
 
   // The date, or the check box while an empty picker greys the date out.
@@ -610,7 +611,7 @@ class DateBinding : public Bound<DatePicker, QWidget> {
   }
 
   QCheckBox* check_;
-  QDateEdit* edit_;
+  DateField* edit_;
   QDate shown_;  // the date the picker shows when empty
 };
 

@@ -1,0 +1,156 @@
+// Dates typed on screen, key by key, into the date fields of the real
+// dialogs as kelhost shows them: what a person types is the date the field
+// takes, whichever way the person came into the field, and text that is no
+// date leaves the field's date as it was.
+#include <QDateEdit>
+
+#include "contract_types/frm_fedit_definitions.h"
+#include "kelhost/layouts/dialog_layouts.h"
+#include "new_contract/frm_new_contract.h"
+#include "new_contract/new_contract_fixture.h"
+#include "platform/ui/qt/conversions.h"
+#include "qt_fixture.h"
+
+namespace qttest {
+namespace {
+
+// A date field of a dialog on screen, and a control elsewhere in the same
+// dialog to leave the focus on between two cases.
+struct Field {
+  std::string name;
+  ui::DatePicker* picker;
+  ui::Control* elsewhere;
+  QDateEdit* edit;
+};
+
+// The date every case starts from: day, month and year all differ from
+// what is typed.
+const rt::Date kBefore = rt::DateSerial(2024, 3, 15);
+constexpr const char* kBeforeShown = "15.03.2024";
+
+class QtDates : public QtFixture<nctest::NewContractTest> {
+ protected:
+  void SetUp() override {
+    QtFixture::SetUp();
+    ui::qt::RegisterLayouts(kelhost::DialogLayouts());
+  }
+
+  // Runs `cases` on both date fields of the new-contract dialog, then on
+  // the editor's date for the attribute a type requires (a date attribute
+  // chosen, so that it shows); each window is the active one while its
+  // fields are typed into.
+  void OnEachField(const std::function<void(const Field&)>& cases) {
+    const std::string type = AddWartung();
+    std::shared_ptr<frmNewContract> dialog = NewDialog();
+    EXPECT_TRUE(dialog->InitNew());
+    ui::qt::FormWindow& n = Open(dialog);
+    for (ui::DatePicker* picker : {&dialog->DTPVertragBeginn, &dialog->DTPGeschlossenAm}) {
+      cases({picker->Name(), picker, &dialog->cboVerantwortlich, DateFieldOf(n.WidgetOf(*picker))});
+    }
+    n.dialog().hide();
+
+    host_->SetCurrentContractTypeOid(type, false);
+    auto editor = ui::NewForm<frmFEditDefinitions>();
+    EXPECT_TRUE(editor->InitEdit());
+    EXPECT_TRUE(user_.Select(editor->cboRequiGroup, IndexOf(editor->cboRequiGroup, "Vertrag")));
+    EXPECT_TRUE(user_.Select(editor->cboRequiAttribute, IndexOf(editor->cboRequiAttribute, "Vertragsbeginn")));
+    ui::qt::FormWindow& e = Open(editor);
+    cases({"DTPRequiValue", &editor->DTPRequiValue, &editor->txtBezeichnung, DateFieldOf(e.WidgetOf(editor->DTPRequiValue))});
+  }
+
+  static int32_t IndexOf(const ui::ComboBox& combo, const std::string& text) {
+    for (int32_t i = 0; i < combo.ListCount(); ++i) {
+      if (combo.List(i) == text) return i;
+    }
+    ADD_FAILURE() << combo.Name() << " has no entry " << text;
+    return -1;
+  }
+
+  // Starts a case: the field holds kBefore and the focus stands elsewhere
+  // in its dialog.
+  void Reset(const Field& f) {
+    ASSERT_TRUE(f.edit != nullptr && f.edit->isVisible()) << f.name;
+    ASSERT_TRUE(f.edit->window()->isActiveWindow()) << f.name;
+    f.picker->SetValue(kBefore);
+    EXPECT_TRUE(user_.MoveFocus(*f.elsewhere));
+    ASSERT_EQ(f.edit->text(), kBeforeShown) << f.name;
+  }
+
+  // Leaves the field with Tab, or presses Enter in it.
+  static void Leave(const Field& f, bool enter) {
+    QTest::keyClick(f.edit->window()->focusWidget(), enter ? Qt::Key_Return : Qt::Key_Tab);
+  }
+
+  // What the field holds after `text` was typed into it `into` and left
+  // (or Enter pressed): the picker's date and the text shown, as
+  // "<date> / <shown>".
+  static std::string Outcome(const Field& f) {
+    const std::optional<rt::Date> value = f.picker->Value();
+    const QDate day = value ? ui::qt::ToQDate(*value) : QDate();
+    return (value ? day.toString("dd.MM.yyyy").toStdString() : std::string("empty")) + " / " +
+           f.edit->text().toStdString();
+  }
+};
+
+TEST_F(QtDates, TypedDatesAreTakenFromTabShiftTabAndAClickIntoTheDay) {
+  OnEachField([this](const Field& f) {
+    for (Into into : {Into::Tab, Into::BackTab, Into::Day}) {
+      for (const char* text : {"01.02.2027", "1.2.2027", "01022027"}) {
+        for (bool enter : {false, true}) {
+          Reset(f);
+          TypeIntoDate(f.edit, into, text);
+          Leave(f, enter);
+          EXPECT_EQ(Outcome(f), "01.02.2027 / 01.02.2027")
+              << f.name << ": " << text << " from " << NameOf(into) << (enter ? ", Enter" : ", Tab");
+        }
+      }
+    }
+  });
+}
+
+TEST_F(QtDates, DigitsAfterAClickIntoTheMonthOrTheYearReplaceThatPartAlone) {
+  struct Case {
+    Into into;
+    const char* text;
+    const char* outcome;
+  };
+  const std::vector<Case> cases = {
+      {Into::Month, "05", "15.05.2024 / 15.05.2024"},
+      {Into::Month, "1", "15.01.2024 / 15.01.2024"},
+      {Into::Month, "12", "15.12.2024 / 15.12.2024"},
+      {Into::Year, "2030", "15.03.2030 / 15.03.2030"},
+      {Into::Year, "1999", "15.03.1999 / 15.03.1999"},
+  };
+  OnEachField([&](const Field& f) {
+    for (const Case& c : cases) {
+      Reset(f);
+      TypeIntoDate(f.edit, c.into, c.text);
+      Leave(f, false);
+      EXPECT_EQ(Outcome(f), c.outcome) << f.name << ": " << c.text << " after " << NameOf(c.into);
+    }
+  });
+}
+
+TEST_F(QtDates, TextThatIsNoDateKeepsTheFieldsDate) {
+  // No day 31.02., no month 13, no year, a year below 100 (which "27" is)
+  // or above 9999.
+  const std::string kept = std::string("15.03.2024 / ") + kBeforeShown;
+  OnEachField([&](const Field& f) {
+    for (Into into : {Into::Tab, Into::BackTab, Into::Day}) {
+      for (const char* text : {"31.02.2027", "1.13.2027", "1.2.", "1.2.27", "1.2.20270", "0.2.2027"}) {
+        // After a click into the day the year stays until typed over.
+        if (into == Into::Day && std::string(text) == "1.2.") continue;
+        for (bool enter : {false, true}) {
+          Reset(f);
+          TypeIntoDate(f.edit, into, text);
+          Leave(f, enter);
+          EXPECT_EQ(Outcome(f), kept) << f.name << ": " << text << " from " << NameOf(into)
+                                      << (enter ? ", Enter" : ", Tab");
+        }
+      }
+    }
+  });
+}
+
+}  // namespace
+}  // namespace qttest
