@@ -8,6 +8,12 @@
 // two or 10 000 persistent variables), outside any host call and inside
 // one. A step should cost the same in both.
 //
+// BM_OpenLog: one open and close of a database's write-ahead log as SQLite
+// makes it, through the stand-in's file layer, which checks the log on its
+// descriptor (Arg 1), and through SQLite's default layer, whose opens the
+// check passes on untouched (Arg 0): the difference is what the check
+// costs an open, which must stay within a few microseconds.
+//
 // BM_RawIndexLookup is the floor: the same keyed lookup with a prepared
 // SQLite statement on a bare table of the same shape, nothing else. Where
 // it grows from 1 000 to 100 000 rows, that growth is the machine's memory
@@ -15,11 +21,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/sqlite/files/system_errors.h"
 #include "host/sqlite/stand_in.h"
 
 namespace {
@@ -241,12 +251,45 @@ void BM_RawIndexLookup(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_OpenLog(benchmark::State& state) {
+  char folder[] = "/tmp/host_bench_XXXXXX";
+  if (!::mkdtemp(folder)) return state.SkipWithError("no folder");
+  const std::string path = std::string(folder) + "/x.db";
+  host::sqlite::StandIn::Create(path, false);
+  // Both layers know the check's names: the default layer's system calls
+  // are the process's, and the check is installed with the stand-in's.
+  sqlite3_vfs* vfs = state.range(0) ? host::sqlite::SystemErrorsVfs() : sqlite3_vfs_find("unix");
+  const char* name =
+      sqlite3_create_filename(path.c_str(), (path + "-journal").c_str(), (path + "-wal").c_str(), 0, nullptr);
+  std::vector<std::max_align_t> db((static_cast<size_t>(vfs->szOsFile) / sizeof(std::max_align_t)) + 1);
+  std::vector<std::max_align_t> log(db.size());
+  auto* dbFile = reinterpret_cast<sqlite3_file*>(db.data());
+  auto* logFile = reinterpret_cast<sqlite3_file*>(log.data());
+  int out = 0;
+  if (vfs->xOpen(vfs, name, dbFile, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE, &out) != SQLITE_OK)
+    return state.SkipWithError("database not opened");
+  for (auto _ : state) {
+    const int flags = SQLITE_OPEN_WAL | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (vfs->xOpen(vfs, sqlite3_filename_wal(name), logFile, flags, &out) != SQLITE_OK) {
+      state.SkipWithError("log not opened");
+      break;
+    }
+    logFile->pMethods->xClose(logFile);
+  }
+  dbFile->pMethods->xClose(dbFile);
+  sqlite3_free_filename(name);
+  for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
+  ::rmdir(folder);
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_SeekArticleById)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_WalkAddressContracts)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_ReadFieldsByName)->Arg(1000);
 BENCHMARK(BM_StepContracts)->ArgsProduct({{10, 100000}, {0, 1}});
 BENCHMARK(BM_StepPersistVars)->ArgsProduct({{0, 10000}, {0, 1}});
 BENCHMARK(BM_RawIndexLookup)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_OpenLog)->Arg(0)->Arg(1);
 
 }  // namespace
 
