@@ -2,6 +2,7 @@
 // dialogs as kelhost shows them: what a person types is the date the field
 // takes, whichever way the person came into the field, and text that is no
 // date leaves the field's date as it was.
+#include <QCheckBox>
 #include <QDateEdit>
 
 #include "contract_types/frm_fedit_definitions.h"
@@ -150,6 +151,24 @@ TEST_F(QtDates, TextThatIsNoDateKeepsTheFieldsDate) {
       }
     }
   });
+}
+
+// Tab from the start date stops on the check box of the date the contract
+// was closed: a click into that date's day still types there.
+TEST_F(QtDates, AClickIntoTheDateBesideItsFocusedCheckBoxTypesThere) {
+  AddWartung();
+  std::shared_ptr<frmNewContract> dialog = NewDialog();
+  EXPECT_TRUE(dialog->InitNew());
+  ui::qt::FormWindow& w = Open(dialog);
+  const Field f{"DTPGeschlossenAm", &dialog->DTPGeschlossenAm, &dialog->cboVerantwortlich,
+                DateFieldOf(w.WidgetOf(dialog->DTPGeschlossenAm))};
+  Reset(f);
+  TypeIntoDate(DateFieldOf(w.WidgetOf(dialog->DTPVertragBeginn)), Into::Tab, "");
+  QTest::keyClick(w.dialog().focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(qobject_cast<QCheckBox*>(w.dialog().focusWidget()) != nullptr);
+  TypeIntoDate(f.edit, Into::Day, "01.02.2027");
+  Leave(f, false);
+  EXPECT_EQ(Outcome(f), "01.02.2027 / 01.02.2027");
 }
 
 }  // namespace

@@ -671,9 +671,21 @@ bool FormWindow::FocusNext(bool next, const std::function<bool(bool)>& moveWidge
 
 void FormWindow::Tab(bool next) { static_cast<FormDialog*>(dialog_)->Tab(next); }
 
-bool FormWindow::PressOn(Binding& binding) {
+bool FormWindow::PressOn(Binding& binding, QObject* pressed) {
   Control& c = binding.control();
-  if (showing_ > 0 || !c.TakesFocus() || c.HasFocus()) return true;
+  if (showing_ > 0 || !c.TakesFocus()) return true;
+  if (c.HasFocus()) {
+    // Within the focused control a press takes the widget focus to the
+    // part pressed, as Tab would (a picker's date after its check box):
+    // clicks move no focus by themselves here.
+    for (QWidget* part : binding.focusChain())
+      if (pressed != nullptr && (part == pressed || part->isAncestorOf(qobject_cast<QWidget*>(pressed))) &&
+          part->isEnabled() && !part->hasFocus()) {
+        ShowScope scope(*this);
+        part->setFocus(Qt::MouseFocusReason);
+      }
+    return true;
+  }
   CommitFocused();
   bool moved = false;
   Act(c, [&](test::User& user) { moved = user.MoveFocus(c); });
@@ -693,11 +705,11 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       // A refused focus move swallows the press.
-      if (!PressOn(b)) return true;
+      if (!PressOn(b, watched)) return true;
       break;
     case QEvent::FocusIn:
       // A label's "&" letter focuses its field.
-      if (static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason) PressOn(b);
+      if (static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason) PressOn(b, nullptr);
       break;
     default:
       break;

@@ -134,7 +134,9 @@ class FormWindow : public Display, private QObject {
   void ShareWidths();
   void FitToScreen();
   bool eventFilter(QObject* watched, QEvent* event) override;
-  bool PressOn(Binding& binding);
+  // A press on `pressed`, a widget of `binding` (null: the control as a
+  // whole): false where the form refused the control the focus.
+  bool PressOn(Binding& binding, QObject* pressed);
   // Before a person's action moves the focus: the control that has it
   // takes what its widget holds back (Binding::Commit).
   void CommitFocused();
