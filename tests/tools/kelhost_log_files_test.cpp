@@ -240,6 +240,25 @@ TEST_F(KelhostCliLogFileOwners, ALogWithASecondNameOrThatOthersMayWriteIsRefused
   }
 }
 
+// A symbolic link put at a log file's name after the look is not followed:
+// root's command would write wherever the link leads.
+TEST_F(KelhostCliLogFileOwners, ALinkPutThereAfterTheLookIsNotFollowed) {
+  RemoveKeptLogFiles(db_);
+  const std::string target = dir_.File("notes.txt");
+  WriteFile(target, "Notizen");
+  const std::string before = ReadFile(db_);
+  PausedKelhost run(LaunchAs("root", Commands()[1]), host::sqlite::kStepLogFileOpening);
+  ASSERT_TRUE(run.Paused());
+  fs::create_symlink(target, db_ + "-wal");
+  EXPECT_EQ(run.Finish(), 2);
+  EXPECT_EQ(ReadFile(dir_.File("stderr.txt")),
+            "kelhost: debitor: " + db_ + " has " + db_ +
+                "-wal beside it, which is a symbolic link, not a log file of SQLite; SQLite would take it for the "
+                "database's log and delete or overwrite it on opening the database, so kelhost leaves both alone\n");
+  EXPECT_EQ(ReadFile(target), "Notizen");
+  EXPECT_TRUE(ReadFile(db_) == before);
+}
+
 // The log files made by the owner, root, a member through its primary
 // group and one through a supplementary group (each given the database's
 // group and mode) are taken by every one of them. So is a log that a

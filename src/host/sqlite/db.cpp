@@ -424,12 +424,10 @@ int Db::ReadAsGuest(const std::function<int()>& read) {
 void Db::RaiseIfLogFileRefused() {
   const std::optional<StrayLogFile> refused = LogFileRefusal();
   if (!refused) return;
-  try {
-    throw LogFileRefused(name_, refused->path, refused->what, refused->byOtherUser);
-  } catch (const LogFileRefused&) {
-    if (writing_ && !refusedInWrite_) refusedInWrite_ = std::current_exception();
-    throw;
-  }
+  const std::exception_ptr error =
+      std::make_exception_ptr(LogFileRefused(name_, refused->path, refused->what, refused->byOtherUser));
+  if (writing_ && !refusedInWrite_) refusedInWrite_ = error;
+  std::rethrow_exception(error);
 }
 
 void Db::RaiseIfReadNeedsWrite(int extended) const {

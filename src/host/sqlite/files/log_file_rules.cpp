@@ -113,6 +113,19 @@ bool MayWriteDatabase(const FileOwner& db, uint32_t user, const std::function<bo
   return (db.mode & kGroupWrite) != 0 && inDbGroup();
 }
 
+const char* WhatIsNoLogFile(LogLook::Found found) {
+  switch (found) {
+    case LogLook::Found::Link:
+      return "is a symbolic link, not a log file of SQLite";
+    case LogLook::Found::Folder:
+      return "is a folder, not a log file of SQLite";
+    case LogLook::Found::Special:
+      return "is a special file, not a log file of SQLite";
+    default:
+      return "";
+  }
+}
+
 std::string LogFileVerdict(LogKind kind, uint32_t dbPageSize, const std::function<LogLook()>& look) {
   std::string verdict;
   for (int i = 0; i < kLogLooks; ++i) {
@@ -124,11 +137,9 @@ std::string LogFileVerdict(LogKind kind, uint32_t dbPageSize, const std::functio
       case LogLook::Found::Unlookable:
         return std::string("cannot be looked at (") + std::strerror(found.error) + ")";
       case LogLook::Found::Link:
-        return "is a symbolic link, not a log file of SQLite";
       case LogLook::Found::Folder:
-        return "is a folder, not a log file of SQLite";
       case LogLook::Found::Special:
-        return "is a special file, not a log file of SQLite";
+        return WhatIsNoLogFile(found.found);
       case LogLook::Found::Changed:
         break;
       case LogLook::Found::Unreadable:

@@ -79,6 +79,11 @@ struct LogLook {
   uint64_t size = 0;                 // for Read: its size as it was read
 };
 
+// What a file under the name of a log file is that is a symbolic link, a
+// folder or a special file (`found`), after "which": "is a folder, not a
+// log file of SQLite"; "" for any other `found`.
+const char* WhatIsNoLogFile(LogLook::Found found);
+
 // At most this many looks are taken at one file.
 inline constexpr int kLogLooks = 20;
 

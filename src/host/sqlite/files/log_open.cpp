@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <iterator>
 #include <list>
 #include <mutex>
 #include <string_view>
@@ -82,8 +81,8 @@ int Refuse(StrayLogFile why) {
 // What the file open as `st` is where it cannot be SQLite's log file of
 // every database in `databases`.
 std::optional<StrayLogFile> Judge(const char* path, const struct stat& st, const std::vector<FileOwner>& databases) {
-  if (S_ISDIR(st.st_mode)) return StrayLogFile{path, "is a folder, not a log file of SQLite"};
-  if (!S_ISREG(st.st_mode)) return StrayLogFile{path, "is a special file, not a log file of SQLite"};
+  if (S_ISDIR(st.st_mode)) return StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Folder)};
+  if (!S_ISREG(st.st_mode)) return StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Special)};
   for (const FileOwner& db : databases)
     if (std::optional<StrayLogFile> foreign = ForeignLogFile(path, st, db)) return foreign;
   return std::nullopt;
@@ -113,7 +112,7 @@ void GiveDatabaseGroupAndMode(int fd, const struct stat& st, const FileOwner& db
 // for other users' files in folders where anyone may make files
 // (fs.protected_regular) never refuses a file that passes. Links are not
 // followed, and a pipe does not keep the open waiting.
-int OpenLogFile(const char* path, int flags, int mode, const std::vector<FileOwner>& databases) {
+int OpenLogFile(const char* path, int flags, const std::vector<FileOwner>& databases) {
   const bool create = (flags & O_CREAT) != 0;
   const int plain = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK;
   const auto deadline =
@@ -129,8 +128,8 @@ int OpenLogFile(const char* path, int flags, int mode, const std::vector<FileOwn
       if (fd < 0 && errno == EEXIST && std::chrono::steady_clock::now() < deadline) continue;
     }
     if (fd < 0) {
-      if (errno == ELOOP) return Refuse({path, "is a symbolic link, not a log file of SQLite"});
-      if (errno == EISDIR) return Refuse({path, "is a folder, not a log file of SQLite"});
+      if (errno == ELOOP) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Link)});
+      if (errno == EISDIR) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Folder)});
       return -1;
     }
     ReachStep(kStepLogFileOpened);
@@ -155,7 +154,6 @@ int OpenLogFile(const char* path, int flags, int mode, const std::vector<FileOwn
     }
     GiveDatabaseGroupAndMode(fd, st, databases.front());
     if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    (void)mode;  // the mode comes from the database (GiveDatabaseGroupAndMode)
     return fd;
   }
 }
@@ -170,7 +168,9 @@ int CheckedOpen(const char* path, int flags, int mode) {
       bool any = false;
       const std::optional<std::vector<FileOwner>> databases = DatabasesNamed(p.substr(0, p.size() - suffix), any);
       if (!databases) return Refuse({path, "cannot be checked, for its database's file was not seen opened"});
-      if (any) return OpenLogFile(path, flags, mode, *databases);
+      // The mode SQLite asks for is the database's, which the log is given
+      // once it is known to be the one made here.
+      if (any) return OpenLogFile(path, flags, *databases);
     }
   }
   const int fd = realOpen(path, flags, mode);

@@ -678,12 +678,11 @@ bool FormWindow::PressOn(Binding& binding, QObject* pressed) {
     // Within the focused control a press takes the widget focus to the
     // part pressed, as Tab would (a picker's date after its check box):
     // clicks move no focus by themselves here.
+    auto* widget = qobject_cast<QWidget*>(pressed);
     for (QWidget* part : binding.focusChain())
-      if (pressed != nullptr && (part == pressed || part->isAncestorOf(qobject_cast<QWidget*>(pressed))) &&
-          part->isEnabled() && !part->hasFocus()) {
-        ShowScope scope(*this);
+      if (widget != nullptr && (part == widget || part->isAncestorOf(widget)) && part->isEnabled() &&
+          !part->hasFocus())
         part->setFocus(Qt::MouseFocusReason);
-      }
     return true;
   }
   CommitFocused();
