@@ -240,8 +240,8 @@ TEST_F(KelhostCliLogFileOwners, ALogWithASecondNameOrThatOthersMayWriteIsRefused
   }
 }
 
-// A symbolic link put at a log file's name after the look is not followed:
-// root's command would write wherever the link leads.
+// A symbolic link put at a log file's name after the look is named as the
+// look names it, and what it leads to stays as it is.
 TEST_F(KelhostCliLogFileOwners, ALinkPutThereAfterTheLookIsNotFollowed) {
   RemoveKeptLogFiles(db_);
   const std::string target = dir_.File("notes.txt");
