@@ -193,8 +193,8 @@ class Creation {
     // user's) would fail the write, and leave SQLite's index beside it.
     for (const char* suffix : kLogSuffixes) {
       const std::string log = path_ + suffix;
-      if (::access(log.c_str(), W_OK) != 0 && !host::sqlite::NamesNoFile(errno))
-        Fail("cannot replace " + path_ + ": its log file " + log + " may not be written (" + Reason(errno) + "); " +
+      if (const int refused = host::sqlite::WriteRefused(log); refused != 0 && !host::sqlite::NamesNoFile(refused))
+        Fail("cannot replace " + path_ + ": its log file " + log + " may not be written (" + Reason(refused) + "); " +
              path_ + " was left as it was");
     }
     try {

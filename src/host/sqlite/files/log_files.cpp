@@ -95,82 +95,41 @@ LogLook LookAt(const std::string& path, LogKind kind, bool databaseOpenHere) {
   return ReadStart(path, st, LogHeaderBytes(kind));
 }
 
-// The user's entry in the user database: false when it has none.
-bool UserEntry(uid_t uid, passwd& entry, std::vector<char>& buffer) {
-  passwd* found = nullptr;
-  buffer.resize(16384);
-  return ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
-}
-
-// True when the user `uid` is a member of the group `gid`, as the user and
-// group databases have it (its primary group or one it is listed in).
-bool LooksUpInGroup(uid_t uid, gid_t gid) {
-  passwd entry{};
-  std::vector<char> buffer;
-  if (!UserEntry(uid, entry, buffer)) return false;
-  if (entry.pw_gid == gid) return true;
-  int count = 64;
-  std::vector<gid_t> groups;
-  do {
-    groups.resize(static_cast<size_t>(count) + 1);
-    count = static_cast<int>(groups.size());
-  } while (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0 &&
-           static_cast<size_t>(count) >= groups.size());
-  groups.resize(static_cast<size_t>(std::max(count, 0)));
-  return std::find(groups.begin(), groups.end(), gid) != groups.end();
-}
-
-// The same, answered once per user and group for the process: the check
-// on a log's descriptor asks it while SQLite holds a lock of the whole
-// process (it opens the index under one), and the user and group
-// databases may lie behind a network service.
-bool InGroup(uid_t uid, gid_t gid) {
-  struct Answers {
-    std::mutex mutex;
-    std::map<std::pair<uid_t, gid_t>, bool> known;
-  };
-  static Answers* const answers = new Answers;  // asked until the process ends
-  {
-    const std::lock_guard<std::mutex> lock(answers->mutex);
-    if (const auto it = answers->known.find({uid, gid}); it != answers->known.end()) return it->second;
-  }
-  const bool member = LooksUpInGroup(uid, gid);
-  const std::lock_guard<std::mutex> lock(answers->mutex);
-  answers->known.emplace(std::pair{uid, gid}, member);
-  return member;
-}
-
 // The user as the words name it: "the user nobody", "the user id 1234".
 std::string UserWords(uid_t uid) {
   passwd entry{};
-  std::vector<char> buffer;
-  if (UserEntry(uid, entry, buffer)) return std::string("the user ") + entry.pw_name;
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return std::string("the user ") + entry.pw_name;
   return "the user id " + std::to_string(uid);
 }
 
-// The regular file `path` beside the database owned as `db`, when
+// The regular file `path` beside the database of the rights `db`, when
 // ForeignLogFile refuses it.
-std::optional<StrayLogFile> ByOtherUser(const std::string& path, const FileOwner& db) {
+std::optional<StrayLogFile> ByOtherUser(const std::string& path, const FileRights& db) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return ForeignLogFile(path, st, db);
+  const std::optional<FileRights> rights = RightsAt(path);
+  if (!rights) return std::nullopt;  // gone meanwhile, or the look that follows names it
+  return ForeignLogFile(path, st, *rights, db);
 }
 
 }  // namespace
 
-std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log, const FileOwner& db) {
-  constexpr mode_t kGroupWrite = 0020, kOthersWrite = 0002;
+bool MayKeepLogFiles(const FileRights& db, uint32_t uid) { return uid == db.uid || MayWrite(db, WriterOf(uid)); }
+
+std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log,
+                                           const FileRights& logRights, const FileRights& db) {
   std::string what;
-  if (!MayWriteDatabase(db, log.st_uid, [&] { return InGroup(log.st_uid, db.gid); })) {
+  if (!MayKeepLogFiles(db, log.st_uid)) {
     what = "belongs to " + UserWords(log.st_uid) + ", who may not write the database";
   } else if (log.st_nlink > 1) {
     what = "belongs to " + UserWords(log.st_uid) +
            " but has a second name (a hard link), under which it may be changed apart from the database";
-  } else if (const bool allMayWriteDb = (db.mode & kOthersWrite) != 0;
-             !allMayWriteDb && ((log.st_mode & kOthersWrite) != 0 ||
-                                ((log.st_mode & kGroupWrite) != 0 &&
-                                 (log.st_gid != db.gid || (db.mode & kGroupWrite) == 0)))) {
-    what = "belongs to " + UserWords(log.st_uid) + ", but its mode lets users write it who may not write the database";
+  } else if (LetsOthersWrite(logRights, db)) {
+    what = "belongs to " + UserWords(log.st_uid) + ", but its " +
+           (logRights.hasAcl ? "access list (ACL)" : "mode") + " lets users write it who may not write the database";
   } else {
     return std::nullopt;
   }
@@ -179,13 +138,11 @@ std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct
 
 std::optional<StrayLogFile> FindStrayLogFile(const std::string& dbPath, uint32_t dbPageSize) {
   const bool openHere = Db::OpenInThisProcess(dbPath);
-  struct stat db {};
-  const bool dbLooked = ::stat(dbPath.c_str(), &db) == 0;
-  const FileOwner owner{db.st_uid, db.st_gid, static_cast<uint32_t>(db.st_mode & 07777)};
+  const std::optional<FileRights> db = RightsAt(dbPath);
   for (size_t i = 0; i < std::size(kKinds); ++i) {
     const std::string path = dbPath + kLogSuffixes[i];
-    if (dbLooked)
-      if (std::optional<StrayLogFile> other = ByOtherUser(path, owner)) return other;
+    if (db)
+      if (std::optional<StrayLogFile> other = ByOtherUser(path, *db)) return other;
     bool first = true;
     LogLook last;
     std::string what = LogFileVerdict(kKinds[i], dbPageSize, [&] {

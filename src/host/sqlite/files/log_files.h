@@ -22,6 +22,7 @@
 #include <string>
 
 #include "host/sqlite/files/log_file_rules.h"
+#include "host/sqlite/files/write_rights.h"
 
 namespace host::sqlite {
 
@@ -35,7 +36,7 @@ struct StrayLogFile {
   std::string path;  // the database's path and the suffix
   std::string what;  // what it is, after "which": "is a folder", ...
   // It belongs to a user who may not write the database
-  // (MayWriteDatabase), or others may change it (ForeignLogFile): what
+  // (MayKeepLogFiles), or others may change it (ForeignLogFile): what
   // SQLite would do with it is apply it.
   bool byOtherUser = false;
   // The index ("-shm") is a regular file that the modes keep this process
@@ -45,15 +46,23 @@ struct StrayLogFile {
   bool unreadableIndex = false;
 };
 
-// What the regular file `log` (as stat or fstat gave it), under the name of
-// a log file beside a database owned as `db`, is, when it cannot be taken
-// for SQLite's own whatever it holds: its owner may not write the database
-// (MayWriteDatabase); it has a second name (a hard link), under which
-// anyone who may write that name may change it; or its mode lets users
-// write it who may not write the database (anyone, beside a database that
-// not all may write; its group, where that group may not write the
-// database). `what` comes after "which"; byOtherUser is set.
-std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log, const FileOwner& db);
+// True when the user `uid` may keep SQLite's log files beside the database
+// of `db`: SQLite applies what a log holds to the database, so its owner
+// must be one who may write the database (MayWrite in write_rights.h), or
+// the database's owner, who may give themself that right at any time (a
+// database its owner made read-only keeps the log files that owner left).
+bool MayKeepLogFiles(const FileRights& db, uint32_t uid);
+
+// What the regular file `log` (as stat or fstat gave it, with the rights
+// `logRights`), under the name of a log file beside a database of the
+// rights `db`, is, when it cannot be taken for SQLite's own whatever it
+// holds: its owner may not write the database (MayKeepLogFiles); it has a
+// second name (a hard link), under which anyone who may write that name
+// may change it; or its mode or its ACL lets users write it who may not
+// write the database (LetsOthersWrite). `what` comes after "which";
+// byOtherUser is set.
+std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log,
+                                           const FileRights& logRights, const FileRights& db);
 
 // The first of the three names beside `dbPath`, a database of `dbPageSize`
 // bytes a page (as its header gives it), under which lies a file that is
@@ -65,7 +74,7 @@ std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct
 // the index up, when it holds nothing but zeros, and before it synced its
 // journal), and the empty log and the index that a database keeps while
 // no process has it open; each only as a regular file whose owner may
-// write the database (MayWriteDatabase): one of another user's, whatever
+// write the database (MayKeepLogFiles): one of another user's, whatever
 // it holds, is named as that user's (byOtherUser), and so is one that
 // ForeignLogFile refuses otherwise. An index this process
 // may not read is named as such (unreadableIndex). A name the file system

@@ -21,7 +21,9 @@ namespace host::sqlite {
 struct OpenDatabase {
   std::string name;  // as SQLite gave it to the layer
   bool known = false;  // false: the open was not seen (see EndDatabaseOpen)
-  FileOwner owner{};   // its owner, group and mode as the open found them
+  // Its owner, group, mode and ACL as the open found them on its
+  // descriptor; nullopt where its ACL could not be read.
+  std::optional<FileRights> rights{};
 };
 
 namespace {
@@ -42,7 +44,7 @@ Databases& Registered() {
 }
 
 thread_local const char* opening = nullptr;            // the name between Begin and End
-thread_local std::optional<FileOwner> openedAs;         // what the open found there
+thread_local std::optional<OpenDatabase> openedAs;      // what the open found there (known)
 thread_local std::optional<StrayLogFile> refused;       // the first refusal since forgotten
 
 // The length of the suffix of SQLite's log files that `path` ends with;
@@ -55,20 +57,21 @@ size_t LogSuffixOf(std::string_view path) {
   return 0;
 }
 
-// The databases open under `name`, as their opens found them; nullopt
-// where one of them was not seen opening.
-std::optional<std::vector<FileOwner>> DatabasesNamed(std::string_view name, bool& any) {
+// The rights of the databases open under `name`, as their opens found
+// them; nullopt where one of them was not seen opening, or its rights
+// could not be read.
+std::optional<std::vector<FileRights>> DatabasesNamed(std::string_view name, bool& any) {
   Databases& d = Registered();
   const std::lock_guard<std::mutex> lock(d.mutex);
-  std::vector<FileOwner> owners;
+  std::vector<FileRights> rights;
   any = false;
   for (const OpenDatabase& db : d.open) {
     if (db.name != name) continue;
     any = true;
-    if (!db.known) return std::nullopt;
-    owners.push_back(db.owner);
+    if (!db.known || !db.rights) return std::nullopt;
+    rights.push_back(*db.rights);
   }
-  return owners;
+  return rights;
 }
 
 // Fails the open for SQLite, noting why for the thread.
@@ -78,31 +81,38 @@ int Refuse(StrayLogFile why) {
   return -1;
 }
 
-// What the file open as `st` is where it cannot be SQLite's log file of
-// every database in `databases`.
-std::optional<StrayLogFile> Judge(const char* path, const struct stat& st, const std::vector<FileOwner>& databases) {
-  if (S_ISDIR(st.st_mode)) return StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Folder)};
-  if (!S_ISREG(st.st_mode)) return StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Special)};
-  for (const FileOwner& db : databases)
-    if (std::optional<StrayLogFile> foreign = ForeignLogFile(path, st, db)) return foreign;
+// What the file open as `fd` (found as `st`, with the rights `rights`) is
+// where it cannot be SQLite's log file of every database in `databases`.
+std::optional<StrayLogFile> Judge(const char* path, const struct stat& st, const FileRights& rights,
+                                  const std::vector<FileRights>& databases) {
+  for (const FileRights& db : databases)
+    if (std::optional<StrayLogFile> foreign = ForeignLogFile(path, st, rights, db)) return foreign;
   return std::nullopt;
 }
 
-// Gives the log file open as `fd` (found as `st`) the database's group and
-// mode, where this process owns it (or is root), so that everyone who may
-// write the database may write it: SQLite makes a journal, a log and an
-// index in the database's mode, but owned by the process that makes them,
-// with its group, and a member of the database's group who made them
+// Gives the log file open as `fd` (found as `st`, with the rights `now`)
+// the database's group, mode and ACL, where this process owns it (or is
+// root), so that everyone who may write the database may write it, and no
+// one else: SQLite makes a journal, a log and an index in the database's
+// mode, but owned by the process that makes them, with its group and
+// without the database's ACL (or with the folder's default ACL), and a
+// member of the database's group, or a user its ACL names, who made them
 // would keep the database's owner from writing it. As root, SQLite makes
 // them the database owner's; one that root owns is given to that owner
 // here. Best effort, on the descriptor: what cannot be changed stays.
-void GiveDatabaseGroupAndMode(int fd, const struct stat& st, const FileOwner& db) {
+void GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, const FileRights& db) {
   const uid_t me = ::geteuid();
   if (st.st_uid != me && me != 0) return;
   const uid_t owner = me == 0 && st.st_uid == 0 && db.uid != 0 ? db.uid : static_cast<uid_t>(-1);
   if (st.st_gid != db.gid || owner != static_cast<uid_t>(-1)) (void)::fchown(fd, owner, db.gid);
   // After the group: changing it may clear mode bits.
-  if ((st.st_mode & 0777) != (db.mode & 0777)) (void)::fchmod(fd, db.mode & 0777);
+  FileRights want = db;
+  want.uid = now.uid;
+  want.gid = now.gid;
+  want.mode = db.mode & 0777;
+  FileRights have = now;
+  have.mode = now.mode & 0777;
+  if (have != want) (void)SetRights(fd, now, want);
 }
 
 // Opens SQLite's log file `path` of the databases `databases` with the
@@ -110,9 +120,11 @@ void GiveDatabaseGroupAndMode(int fd, const struct stat& st, const FileOwner& db
 // checked on its descriptor; a missing one is made with O_CREAT|O_EXCL,
 // so that what is opened is known to be made here, and the kernel's rule
 // for other users' files in folders where anyone may make files
-// (fs.protected_regular) never refuses a file that passes. Links are not
-// followed, and a pipe does not keep the open waiting.
-int OpenLogFile(const char* path, int flags, const std::vector<FileOwner>& databases) {
+// (fs.protected_regular) never refuses a file that passes. A file made
+// here is this process's own, made for no one else (mode 0600) and given
+// the database's rights before SQLite sees it: it is not judged. Links are
+// not followed, and a pipe does not keep the open waiting.
+int OpenLogFile(const char* path, int flags, const std::vector<FileRights>& databases) {
   const bool create = (flags & O_CREAT) != 0;
   const int plain = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK;
   const auto deadline =
@@ -120,10 +132,12 @@ int OpenLogFile(const char* path, int flags, const std::vector<FileOwner>& datab
   ReachStep(kStepLogFileOpening);
   for (;;) {
     int fd = realOpen(path, plain, 0);
+    bool made = false;
     if (fd < 0 && errno == ENOENT && create) {
-      // Made for no one but this process first; its group and mode follow
-      // once it is known to be the file made here.
+      // Made for no one but this process first; its group, mode and ACL
+      // follow once it is known to be the file made here.
       fd = realOpen(path, plain | O_CREAT | O_EXCL, 0600);
+      made = fd >= 0;
       // Another process made it meanwhile: that one is opened, and checked.
       if (fd < 0 && errno == EEXIST && std::chrono::steady_clock::now() < deadline) continue;
     }
@@ -148,11 +162,20 @@ int OpenLogFile(const char* path, int flags, const std::vector<FileOwner>& datab
       errno = ENOENT;
       return -1;
     }
-    if (std::optional<StrayLogFile> foreign = Judge(path, st, databases)) {
-      ::close(fd);
-      return Refuse(std::move(*foreign));
+    std::optional<StrayLogFile> refusal;
+    if (S_ISDIR(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Folder)};
+    else if (!S_ISREG(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Special)};
+    std::optional<FileRights> rights;
+    if (!refusal) {
+      rights = RightsOf(fd, st);
+      if (!rights) refusal = StrayLogFile{path, std::string("cannot be looked at (") + std::strerror(errno) + ")"};
     }
-    GiveDatabaseGroupAndMode(fd, st, databases.front());
+    if (!refusal && !made) refusal = Judge(path, st, *rights, databases);
+    if (refusal) {
+      ::close(fd);
+      return Refuse(std::move(*refusal));
+    }
+    GiveDatabaseRights(fd, st, *rights, databases.front());
     if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
   }
@@ -166,8 +189,10 @@ int CheckedOpen(const char* path, int flags, int mode) {
     const std::string_view p(path);
     if (const size_t suffix = LogSuffixOf(p)) {
       bool any = false;
-      const std::optional<std::vector<FileOwner>> databases = DatabasesNamed(p.substr(0, p.size() - suffix), any);
-      if (!databases) return Refuse({path, "cannot be checked, for its database's file was not seen opened"});
+      const std::optional<std::vector<FileRights>> databases = DatabasesNamed(p.substr(0, p.size() - suffix), any);
+      if (!databases)
+        return Refuse({path, "cannot be checked, for its database's file was not seen opened, or its access list "
+                             "could not be read"});
       // The mode SQLite asks for is the database's, which the log is given
       // once it is known to be the one made here.
       if (any) return OpenLogFile(path, flags, *databases);
@@ -177,8 +202,7 @@ int CheckedOpen(const char* path, int flags, int mode) {
   if (fd >= 0 && opening && path && std::strcmp(path, opening) == 0) {
     const int error = errno;
     struct stat st {};
-    if (::fstat(fd, &st) == 0)
-      openedAs = FileOwner{st.st_uid, st.st_gid, static_cast<uint32_t>(st.st_mode & 07777)};
+    if (::fstat(fd, &st) == 0) openedAs = OpenDatabase{{}, true, RightsOf(fd, st)};
     errno = error;
   }
   return fd;
@@ -208,7 +232,7 @@ const OpenDatabase* EndDatabaseOpen(bool opened) {
   if (!opened || !name) return nullptr;
   Databases& d = Registered();
   const std::lock_guard<std::mutex> lock(d.mutex);
-  OpenDatabase db{name, openedAs.has_value(), openedAs.value_or(FileOwner{})};
+  OpenDatabase db{name, openedAs.has_value(), openedAs ? openedAs->rights : std::nullopt};
   // SQLite's default layer opens no new descriptor where it still holds
   // one of the same file, closed by a connection while another of the
   // process held locks on it: that file is the one another connection of
@@ -216,7 +240,7 @@ const OpenDatabase* EndDatabaseOpen(bool opened) {
   if (!db.known)
     for (auto it = d.open.rbegin(); it != d.open.rend(); ++it)
       if (it->name == db.name && it->known) {
-        db.owner = it->owner;
+        db.rights = it->rights;
         db.known = true;
         break;
       }

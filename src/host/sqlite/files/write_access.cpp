@@ -1,16 +1,35 @@
 #include "host/sqlite/files/write_access.h"
 
-#include <unistd.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
+#include <optional>
+
+#include "host/sqlite/files/write_rights.h"
 
 namespace host::sqlite {
 
+namespace {
+
+int Refusal(const std::string& path, const Writer& me) {
+  const std::optional<FileRights> rights = RightsAt(path);
+  if (!rights) return errno;
+  if (!MayWrite(*rights, me)) return EACCES;
+  struct statvfs fs {};
+  if (::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
+  return 0;
+}
+
+}  // namespace
+
+int WriteRefused(const std::string& path) { return Refusal(path, ThisProcess()); }
+
 WriteAccess CheckWriteAccess(const std::string& path) {
-  if (::access(path.c_str(), W_OK) != 0) return {WriteAccess::File, errno};
+  const Writer me = ThisProcess();
+  if (const int error = Refusal(path, me)) return {WriteAccess::File, error};
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (::access(folder.c_str(), W_OK) != 0) return {WriteAccess::Folder, errno};
+  if (const int error = Refusal(folder, me)) return {WriteAccess::Folder, error};
   return {};
 }
 

@@ -15,14 +15,21 @@ struct WriteAccess {
     Folder,   // its folder may not, where SQLite makes the log files
   };
   What refused = Granted;
-  int error = 0;  // access()'s errno for what was refused
+  int error = 0;  // for what was refused: EACCES, EROFS, or why it could not be looked at
   bool granted() const { return refused == Granted; }
 };
 
 // May this process write the database `path`: the file itself, and the
 // folder it lies in ("." for a name without one), where SQLite creates its
-// journal, or its log and the log's index. As access(W_OK) answers for the
-// process's real user and groups: modes, a read-only file system, root.
+// journal, or its log and the log's index. Answered by MayWrite
+// (write_rights.h) for this process's own credentials, as the kernel
+// answers it (modes, ACLs, the process's groups, root), and by the file
+// system: one mounted read-only is written by no one.
 WriteAccess CheckWriteAccess(const std::string& path);
+
+// The same for the one file `path`, without its folder: 0 where this
+// process may write it, else EACCES, EROFS, or why it could not be looked
+// at (ENOENT where nothing is there).
+int WriteRefused(const std::string& path);
 
 }  // namespace host::sqlite

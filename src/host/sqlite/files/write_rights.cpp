@@ -1,0 +1,266 @@
+#include "host/sqlite/files/write_rights.h"
+
+#include <acl/libacl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/acl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace host::sqlite {
+
+namespace {
+
+constexpr uint8_t kWrite = 2;
+constexpr uint32_t kOwnerWrite = 0200, kGroupWrite = 0020, kOthersWrite = 0002;
+
+struct AclFree {
+  void operator()(void* p) const { acl_free(p); }
+};
+using Acl = std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree>;
+
+// The file system keeps no ACLs: the mode is all there is.
+bool NoAcls(int error) { return error == ENOTSUP || error == ENOSYS; }
+
+uint8_t PermsOf(acl_entry_t entry) {
+  acl_permset_t set = nullptr;
+  if (acl_get_permset(entry, &set) != 0) return 0;
+  uint8_t perms = 0;
+  if (acl_get_perm(set, ACL_READ) == 1) perms |= 4;
+  if (acl_get_perm(set, ACL_WRITE) == 1) perms |= kWrite;
+  if (acl_get_perm(set, ACL_EXECUTE) == 1) perms |= 1;
+  return perms;
+}
+
+// `rights` (owner, group and mode from stat) with the entries of `acl`.
+std::optional<FileRights> WithAcl(FileRights rights, acl_t acl) {
+  bool mask = false;
+  acl_entry_t entry = nullptr;
+  for (int at = ACL_FIRST_ENTRY;; at = ACL_NEXT_ENTRY) {
+    const int got = acl_get_entry(acl, at, &entry);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    if (acl_get_tag_type(entry, &tag) != 0) return std::nullopt;
+    switch (tag) {
+      case ACL_GROUP_OBJ:
+        rights.owningGroup = PermsOf(entry);
+        break;
+      case ACL_MASK:
+        mask = true;
+        break;
+      case ACL_USER:
+      case ACL_GROUP: {
+        void* id = acl_get_qualifier(entry);
+        if (!id) return std::nullopt;
+        const uint32_t named = tag == ACL_USER ? *static_cast<uid_t*>(id) : *static_cast<gid_t*>(id);
+        acl_free(id);
+        rights.named.push_back({tag == ACL_GROUP, named, PermsOf(entry)});
+        break;
+      }
+      default:  // the owner's and the others' entries are the mode's bits
+        break;
+    }
+  }
+  rights.hasAcl = mask || !rights.named.empty();
+  if (!rights.hasAcl) rights.owningGroup = 0;
+  std::sort(rights.named.begin(), rights.named.end());
+  return rights;
+}
+
+// The ACL of `rights`, which has one.
+Acl AclOf(const FileRights& rights) {
+  Acl acl(acl_init(static_cast<int>(rights.named.size()) + 4));
+  if (!acl) return nullptr;
+  auto add = [&](acl_tag_t tag, const uint32_t* id, uint8_t perms) {
+    acl_t raw = acl.get();
+    acl_entry_t entry = nullptr;
+    acl_permset_t set = nullptr;
+    const bool made = acl_create_entry(&raw, &entry) == 0;
+    acl.release();
+    acl.reset(raw);
+    if (!made || acl_set_tag_type(entry, tag) != 0 || (id && acl_set_qualifier(entry, id) != 0) ||
+        acl_get_permset(entry, &set) != 0 || acl_clear_perms(set) != 0)
+      return false;
+    if ((perms & 4) && acl_add_perm(set, ACL_READ) != 0) return false;
+    if ((perms & kWrite) && acl_add_perm(set, ACL_WRITE) != 0) return false;
+    if ((perms & 1) && acl_add_perm(set, ACL_EXECUTE) != 0) return false;
+    return acl_set_permset(entry, set) == 0;
+  };
+  bool ok = add(ACL_USER_OBJ, nullptr, static_cast<uint8_t>((rights.mode >> 6) & 7)) &&
+            add(ACL_GROUP_OBJ, nullptr, rights.owningGroup) &&
+            add(ACL_MASK, nullptr, static_cast<uint8_t>((rights.mode >> 3) & 7)) &&
+            add(ACL_OTHER, nullptr, static_cast<uint8_t>(rights.mode & 7));
+  for (const FileRights::Named& n : rights.named)
+    ok = ok && add(n.group ? ACL_GROUP : ACL_USER, &n.id, n.perms);
+  return ok ? std::move(acl) : nullptr;
+}
+
+// The user's entry in the user database: false when it has none.
+bool UserEntry(uid_t uid, passwd& entry, std::vector<char>& buffer) {
+  passwd* found = nullptr;
+  buffer.resize(16384);
+  return ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
+}
+
+// True when the user `uid` is a member of the group `gid`, as the user and
+// group databases have it (its primary group or one it is listed in).
+bool LooksUpInGroup(uid_t uid, gid_t gid) {
+  passwd entry{};
+  std::vector<char> buffer;
+  if (!UserEntry(uid, entry, buffer)) return false;
+  if (entry.pw_gid == gid) return true;
+  int count = 64;
+  std::vector<gid_t> groups;
+  do {
+    groups.resize(static_cast<size_t>(count) + 1);
+    count = static_cast<int>(groups.size());
+  } while (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0 &&
+           static_cast<size_t>(count) >= groups.size());
+  groups.resize(static_cast<size_t>(std::max(count, 0)));
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// The same, answered once per user and group for the process: the check
+// on a log's descriptor asks it while SQLite holds a lock of the whole
+// process (it opens the index under one), and the user and group
+// databases may lie behind a network service.
+bool InGroup(uid_t uid, gid_t gid) {
+  struct Answers {
+    std::mutex mutex;
+    std::map<std::pair<uid_t, gid_t>, bool> known;
+  };
+  static Answers* const answers = new Answers;  // asked until the process ends
+  {
+    const std::lock_guard<std::mutex> lock(answers->mutex);
+    if (const auto it = answers->known.find({uid, gid}); it != answers->known.end()) return it->second;
+  }
+  const bool member = LooksUpInGroup(uid, gid);
+  const std::lock_guard<std::mutex> lock(answers->mutex);
+  answers->known.emplace(std::pair{uid, gid}, member);
+  return member;
+}
+
+// The entry of `file` for the named user or group `id`, if it has one.
+const FileRights::Named* NamedEntry(const FileRights& file, bool group, uint32_t id) {
+  for (const FileRights::Named& n : file.named)
+    if (n.group == group && n.id == id) return &n;
+  return nullptr;
+}
+
+// The owning group's entry as it counts: limited by the mask with an ACL;
+// without one, the mode's group bits.
+bool OwningGroupWrites(const FileRights& file) {
+  return (file.mode & kGroupWrite) != 0 && (!file.hasAcl || (file.owningGroup & kWrite) != 0);
+}
+
+bool NamedWrites(const FileRights& file, const FileRights::Named* entry) {
+  return entry && (entry->perms & kWrite) != 0 && (file.mode & kGroupWrite) != 0;
+}
+
+// May the group `gid` write `file` by an entry of its own.
+bool GroupEntryWrites(const FileRights& file, uint32_t gid) {
+  return (gid == file.gid && OwningGroupWrites(file)) || NamedWrites(file, NamedEntry(file, true, gid));
+}
+
+}  // namespace
+
+FileRights RightsOfMode(const struct stat& st) {
+  return FileRights{static_cast<uint32_t>(st.st_uid), static_cast<uint32_t>(st.st_gid),
+                    static_cast<uint32_t>(st.st_mode & 07777)};
+}
+
+std::optional<FileRights> RightsOf(int fd, const struct stat& st) {
+  const FileRights mode = RightsOfMode(st);
+  const Acl acl(acl_get_fd(fd));
+  if (!acl) {
+    if (NoAcls(errno)) return mode;
+    return std::nullopt;
+  }
+  const int error = errno;
+  std::optional<FileRights> rights = WithAcl(mode, acl.get());
+  if (!rights) errno = error ? error : EINVAL;
+  return rights;
+}
+
+std::optional<FileRights> RightsAt(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  const FileRights mode = RightsOfMode(st);
+  const Acl acl(acl_get_file(path.c_str(), ACL_TYPE_ACCESS));
+  if (!acl) {
+    if (NoAcls(errno)) return mode;
+    return std::nullopt;
+  }
+  return WithAcl(mode, acl.get());
+}
+
+Writer ThisProcess() {
+  // The kernel's own list, not the group database's: a process may hold a
+  // group that the databases do not list for its user, and lack one that
+  // they do.
+  const gid_t primary = ::getegid();
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+  const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(static_cast<size_t>(std::max(count, 0)));
+  return Writer{static_cast<uint32_t>(::geteuid()), [primary, groups = std::move(groups)](uint32_t gid) {
+                  return gid == primary || std::find(groups.begin(), groups.end(), gid) != groups.end();
+                }};
+}
+
+Writer OtherUser(uint32_t uid) {
+  return Writer{uid, [uid](uint32_t gid) { return InGroup(uid, gid); }};
+}
+
+Writer WriterOf(uint32_t uid) { return uid == ::geteuid() ? ThisProcess() : OtherUser(uid); }
+
+bool MayWrite(const FileRights& file, const Writer& who) {
+  if (who.uid == 0) return true;
+  if (who.uid == file.uid) return (file.mode & kOwnerWrite) != 0;
+  if (file.hasAcl)
+    if (const FileRights::Named* user = NamedEntry(file, false, who.uid)) return NamedWrites(file, user);
+  bool inAGroup = false;
+  if (who.inGroup(file.gid)) {
+    if (OwningGroupWrites(file)) return true;
+    inAGroup = true;
+  }
+  for (const FileRights::Named& n : file.named) {
+    if (!n.group || !who.inGroup(n.id)) continue;
+    if (NamedWrites(file, &n)) return true;
+    inAGroup = true;
+  }
+  // A group's entry that does not let it write keeps its members from
+  // writing, whatever the others' entry says.
+  if (inAGroup) return false;
+  return (file.mode & kOthersWrite) != 0;
+}
+
+bool LetsOthersWrite(const FileRights& file, const FileRights& db) {
+  if ((db.mode & kOthersWrite) != 0) return false;
+  if ((file.mode & kOthersWrite) != 0) return true;
+  if (OwningGroupWrites(file) && !GroupEntryWrites(db, file.gid)) return true;
+  for (const FileRights::Named& n : file.named) {
+    if (!NamedWrites(file, &n)) continue;
+    if (n.group ? !GroupEntryWrites(db, n.id) : n.id != db.uid && !NamedWrites(db, NamedEntry(db, false, n.id)))
+      return true;
+  }
+  return false;
+}
+
+bool SetRights(int fd, const FileRights& now, const FileRights& want) {
+  if (now.hasAcl || want.hasAcl) {
+    const Acl acl = want.hasAcl ? AclOf(want) : Acl(acl_from_mode(static_cast<mode_t>(want.mode & 0777)));
+    if (!acl) return false;
+    if (acl_set_fd(fd, acl.get()) == 0) return true;
+    if (!NoAcls(errno) || want.hasAcl) return false;
+  }
+  return ::fchmod(fd, static_cast<mode_t>(want.mode & 0777)) == 0;
+}
+
+}  // namespace host::sqlite

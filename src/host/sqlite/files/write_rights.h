@@ -1,0 +1,106 @@
+// Who may write a file, answered as the kernel answers it: the file's
+// owner, group and mode, its access list (ACL) where it has one, and the
+// groups of the one who asks. Every part that asks who may write a
+// database asks here: the look at the files beside a database before it
+// is opened (log_files.h), the check on the descriptor SQLite opens them
+// through (log_open.h), and whether this process may write a database
+// (write_access.h).
+//
+// The kernel's order, which a file with an ACL follows entry by entry:
+//   - root may write;
+//   - the file's owner, by the owner's entry (the mode's owner bits);
+//   - otherwise a user named in the ACL, by that entry, limited by the
+//     mask (with an ACL, the mode's group bits are the mask);
+//   - otherwise, where the user is in the file's group or in any group
+//     named in the ACL: it may write where any of those entries, limited
+//     by the mask, lets it, and may not where none does;
+//   - otherwise the others' entry.
+// Without an ACL (also where the file system has none) the mode alone
+// answers, its group bits being the group's entry.
+//
+// The groups of the one who asks: this process's own credentials (its
+// effective user and group and its supplementary groups) for this
+// process's effective user; for any other user, the user and group
+// databases.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host::sqlite {
+
+// A file's owner, group and permission bits, and the named entries of its
+// access ACL.
+struct FileRights {
+  uint32_t uid = 0;
+  uint32_t gid = 0;
+  uint32_t mode = 0;  // the permission bits (07777); with an ACL the group bits are its mask
+  // An entry of the ACL that names a user or a group other than the
+  // file's owner and group; perms are the bits r=4, w=2, x=1.
+  struct Named {
+    bool group = false;
+    uint32_t id = 0;
+    uint8_t perms = 0;
+    auto operator<=>(const Named&) const = default;
+  };
+  bool hasAcl = false;         // an ACL beyond what the mode says
+  uint8_t owningGroup = 0;     // with an ACL: the owning group's entry (unmasked)
+  std::vector<Named> named{};  // with an ACL: sorted, users first
+
+  bool operator==(const FileRights&) const = default;
+};
+
+// The rights of a file as stat gave them, without an ACL.
+FileRights RightsOfMode(const struct stat& st);
+
+// The rights of the file open as `fd` (fstat gave `st`), its ACL read on
+// the descriptor. Where the file system keeps no ACLs, the mode's. Nullopt,
+// errno set, where the ACL could not be read.
+std::optional<FileRights> RightsOf(int fd, const struct stat& st);
+
+// The same for the file at `path` (links followed): for an answer that
+// decides nothing a look at a name could be tricked into, such as which
+// connection to open (the kernel refuses a write it does not allow
+// whatever the answer was). Nullopt, errno set, where it cannot be looked at.
+std::optional<FileRights> RightsAt(const std::string& path);
+
+// The one who asks: a user and the groups it is in.
+struct Writer {
+  uint32_t uid = 0;
+  std::function<bool(uint32_t gid)> inGroup;
+};
+
+// This process: its effective user, and its effective and supplementary
+// groups as the kernel holds them.
+Writer ThisProcess();
+
+// The user `uid` as the user and group databases have it: its primary
+// group and the groups it is listed in (asked once per user and group
+// for the process, and only where it matters).
+Writer OtherUser(uint32_t uid);
+
+// ThisProcess() for this process's effective user, else OtherUser(uid).
+Writer WriterOf(uint32_t uid);
+
+// May `who` write the file of `file`, as the kernel decides.
+bool MayWrite(const FileRights& file, const Writer& who);
+
+// Does `file` let anyone write who is not named by an entry that may write
+// `db` as well: every entry of `file` that lets a user or a group write
+// (its owning group, a named user or group, the others; the owner's entry
+// is the owner's, judged apart) needs an entry of `db` that lets the same
+// user or group write (the owner's for `db`'s owner), or a `db` that
+// everyone may write.
+bool LetsOthersWrite(const FileRights& file, const FileRights& db);
+
+// Gives the file open as `fd`, whose rights are `now`, the rights `want`
+// (its group, mode and ACL; the owner stays). False, errno set, where the
+// kernel refused.
+bool SetRights(int fd, const FileRights& now, const FileRights& want);
+
+}  // namespace host::sqlite
