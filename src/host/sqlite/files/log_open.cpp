@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string_view>
@@ -32,11 +33,21 @@ namespace {
 using OpenCall = int (*)(const char*, int, int);
 OpenCall realOpen = nullptr;
 
-// The main database files open through the layer. Never destroyed:
-// connections that objects of static lifetime hold close late.
+// A file the check made beside the database `database`.
+struct Made {
+  std::string database;
+  std::string path;
+  MadeLogFile id;
+  bool written = false;
+};
+
+// The main database files open through the layer, and the files the check
+// made beside them. Never destroyed: connections that objects of static
+// lifetime hold close late.
 struct Databases {
   std::mutex mutex;
   std::list<OpenDatabase> open;
+  std::list<Made> made;
 };
 Databases& Registered() {
   static Databases* const databases = new Databases;
@@ -46,6 +57,7 @@ Databases& Registered() {
 thread_local const char* opening = nullptr;            // the name between Begin and End
 thread_local std::optional<OpenDatabase> openedAs;      // what the open found there (known)
 thread_local std::optional<StrayLogFile> refused;       // the first refusal since forgotten
+thread_local std::optional<Made> madeLast;               // the file the check opened last, where it made it
 
 // The length of the suffix of SQLite's log files that `path` ends with;
 // 0 for none.
@@ -115,7 +127,8 @@ void GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, co
   if (have != want) (void)SetRights(fd, now, want);
 }
 
-// Opens SQLite's log file `path` of the databases `databases` with the
+// Opens SQLite's log file `path` of the databases `databases`, open under
+// the name `database`, with the
 // flags SQLite asked for. An existing file is opened without O_CREAT and
 // checked on its descriptor; a missing one is made with O_CREAT|O_EXCL,
 // so that what is opened is known to be made here, and the kernel's rule
@@ -124,7 +137,7 @@ void GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, co
 // here is this process's own, made for no one else (mode 0600) and given
 // the database's rights before SQLite sees it: it is not judged. Links are
 // not followed, and a pipe does not keep the open waiting.
-int OpenLogFile(const char* path, int flags, const std::vector<FileRights>& databases) {
+int OpenLogFile(const char* path, std::string_view database, int flags, const std::vector<FileRights>& databases) {
   const bool create = (flags & O_CREAT) != 0;
   const int plain = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK;
   const auto deadline =
@@ -177,6 +190,13 @@ int OpenLogFile(const char* path, int flags, const std::vector<FileRights>& data
     }
     GiveDatabaseRights(fd, st, *rights, databases.front());
     if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    madeLast.reset();
+    if (made) {
+      madeLast = Made{std::string(database), path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}};
+      Databases& d = Registered();
+      const std::lock_guard<std::mutex> lock(d.mutex);
+      d.made.push_back(*madeLast);
+    }
     return fd;
   }
 }
@@ -195,7 +215,7 @@ int CheckedOpen(const char* path, int flags, int mode) {
                              "could not be read"});
       // The mode SQLite asks for is the database's, which the log is given
       // once it is known to be the one made here.
-      if (any) return OpenLogFile(path, flags, *databases);
+      if (any) return OpenLogFile(path, p.substr(0, p.size() - suffix), flags, *databases);
     }
   }
   const int fd = realOpen(path, flags, mode);
@@ -257,6 +277,48 @@ void ForgetDatabase(const OpenDatabase* database) {
       d.open.erase(it);
       return;
     }
+}
+
+std::optional<MadeLogFile> MadeJustNow(const char* path) {
+  if (!madeLast || !path || madeLast->path != path) return std::nullopt;
+  return madeLast->id;
+}
+
+void MarkWritten(const MadeLogFile& file) {
+  Databases& d = Registered();
+  const std::lock_guard<std::mutex> lock(d.mutex);
+  for (Made& m : d.made)
+    if (m.id.dev == file.dev && m.id.ino == file.ino) m.written = true;
+}
+
+void RemoveUnwrittenLogFiles(const OpenDatabase* database, bool keepLog, const std::function<bool()>& lockExclusive,
+                             const std::function<void()>& unlock) {
+  if (!database) return;
+  std::vector<Made> unwritten;
+  {
+    Databases& d = Registered();
+    const std::lock_guard<std::mutex> lock(d.mutex);
+    for (const OpenDatabase& db : d.open)
+      if (&db != database && db.name == database->name) return;  // not the last
+    for (auto it = d.made.begin(); it != d.made.end();) {
+      if (it->database != database->name) {
+        ++it;
+        continue;
+      }
+      if (!it->written && (!keepLog || it->path.ends_with("-journal"))) unwritten.push_back(*it);
+      it = d.made.erase(it);
+    }
+  }
+  if (unwritten.empty() || !lockExclusive()) return;
+  for (const Made& m : unwritten) {
+    struct stat st {};
+    // The file made here, still at its name, and empty: the index SQLite
+    // set up, and a log or journal it wrote and emptied again, stay.
+    if (::lstat(m.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == m.id.dev &&
+        static_cast<uint64_t>(st.st_ino) == m.id.ino && st.st_size == 0)
+      ::unlink(m.path.c_str());
+  }
+  unlock();
 }
 
 std::optional<StrayLogFile> LogFileRefusal() { return refused; }

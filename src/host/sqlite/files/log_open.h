@@ -33,6 +33,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -60,6 +62,34 @@ struct OpenDatabase;
 void BeginDatabaseOpen(const char* name);
 const OpenDatabase* EndDatabaseOpen(bool opened);
 void ForgetDatabase(const OpenDatabase* database);
+
+// A log file the check made (with O_EXCL) is this process's own. What of
+// it stays: one that nothing was written into is removed as its
+// database's file closes (RemoveUnwrittenLogFiles), so that a command that
+// fails leaves no file it made; one that was written into stays, as SQLite
+// keeps it. SQLite's layer tells the check which of its files were written
+// into: those it opens itself (the journal and the log), by their id; the
+// log's index, which SQLite sets up through a mapping as it opens it, is
+// written into where it is not empty.
+struct MadeLogFile {
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+};
+// The file `path` that the check opened last on this thread, where it
+// made it.
+std::optional<MadeLogFile> MadeJustNow(const char* path);
+// Something was written into the made file `file`.
+void MarkWritten(const MadeLogFile& file);
+// Called as the main file of `database` closes, before it closes: where
+// this is the last file of the process open under its name, removes each
+// file the check made for it that nothing was written into and that is
+// still at its name, empty; the log and its index not where they are to
+// stay (`keepLog`: the database keeps them, see Db::KeepLogFiles). Only while it holds the database's exclusive
+// lock, taken by `lockExclusive` (true when taken) and dropped by `unlock`:
+// then no connection of any process has the database open in WAL mode,
+// nor a transaction open, and no one uses those files.
+void RemoveUnwrittenLogFiles(const OpenDatabase* database, bool keepLog, const std::function<bool()>& lockExclusive,
+                             const std::function<void()>& unlock);
 
 // The file the check refused on this thread since ForgetLogFileRefusal,
 // the first one: its path and what it is (after "which").

@@ -65,6 +65,14 @@ struct File {
   // For a main database file: its record for the check of its log files
   // (log_open.h), forgotten as it closes.
   const OpenDatabase* database;
+  // For a journal or a log that the check made: its id, until it is told
+  // that something was written into it (MadeLogFile in log_open.h).
+  uint64_t madeDev;
+  uint64_t madeIno;
+  bool made;
+  // For a main database file: whether the log and its index are to stay
+  // as the last connection closes (SQLITE_FCNTL_PERSIST_WAL, as last set).
+  bool keepsLog;
 };
 static_assert(sizeof(File) % 8 == 0);
 
@@ -89,11 +97,42 @@ struct Forward<Method, kChecked> {
 template <auto Method, bool kChecked = true>
 constexpr auto kForward = &Forward<Method, kChecked>::Call;
 
-// A main database file leaves the check's records as it closes.
+// A write into a journal or log that the check made tells it so, once.
+int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+  File* file = reinterpret_cast<File*>(f);
+  if (file->made) [[unlikely]] {
+    MarkWritten({file->madeDev, file->madeIno});
+    file->made = false;
+  file->keepsLog = false;
+  }
+  sqlite3_file* in = Inner(f);
+  return Checked(in->pMethods->xWrite(in, data, amount, offset));
+}
+
+// The setting that the log and its index are to stay, noted on its way.
+int FileControl(sqlite3_file* f, int op, void* arg) {
+  if (op == SQLITE_FCNTL_PERSIST_WAL && arg && *static_cast<int*>(arg) >= 0)
+    reinterpret_cast<File*>(f)->keepsLog = *static_cast<int*>(arg) != 0;
+  sqlite3_file* in = Inner(f);
+  return Checked(in->pMethods->xFileControl(in, op, arg));
+}
+
+// A main database file leaves the check's records as it closes, and the
+// files the check made beside it that nothing was written into go with
+// it. SQLite has dropped its locks on the file by then; the exclusive
+// lock is taken through the default layer's own methods, which keep the
+// process's locks on the file in one place.
 int Close(sqlite3_file* f) {
   sqlite3_file* in = Inner(f);
-  const int rc = Checked(in->pMethods->xClose(in));
   File* file = reinterpret_cast<File*>(f);
+  RemoveUnwrittenLogFiles(
+      file->database, file->keepsLog,
+      [in] {
+        return in->pMethods->xLock(in, SQLITE_LOCK_SHARED) == SQLITE_OK &&
+               in->pMethods->xLock(in, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+      },
+      [in] { in->pMethods->xUnlock(in, SQLITE_LOCK_NONE); });
+  const int rc = Checked(in->pMethods->xClose(in));
   ForgetDatabase(file->database);
   file->database = nullptr;
   return rc;
@@ -117,14 +156,14 @@ sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner) {
   m.iVersion = std::min(inner.iVersion, kIoVersion);
   m.xClose = Close;
   m.xRead = kForward<&sqlite3_io_methods::xRead>;
-  m.xWrite = kForward<&sqlite3_io_methods::xWrite>;
+  m.xWrite = Write;
   m.xTruncate = kForward<&sqlite3_io_methods::xTruncate>;
   m.xSync = kForward<&sqlite3_io_methods::xSync>;
   m.xFileSize = kForward<&sqlite3_io_methods::xFileSize>;
   m.xLock = kForward<&sqlite3_io_methods::xLock>;
   m.xUnlock = kForward<&sqlite3_io_methods::xUnlock>;
   m.xCheckReservedLock = kForward<&sqlite3_io_methods::xCheckReservedLock>;
-  m.xFileControl = kForward<&sqlite3_io_methods::xFileControl>;
+  m.xFileControl = FileControl;
   m.xSectorSize = kForward<&sqlite3_io_methods::xSectorSize, false>;
   m.xDeviceCharacteristics = kForward<&sqlite3_io_methods::xDeviceCharacteristics, false>;
   if (m.iVersion >= 2) {
@@ -167,11 +206,19 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
   sqlite3_file* in = Inner(f);
   File* file = reinterpret_cast<File*>(f);
   file->database = nullptr;
+  file->made = false;
+  file->keepsLog = false;
   const bool database = name && (flags & SQLITE_OPEN_MAIN_DB);
   if (database) BeginDatabaseOpen(name);
   errno = 0;
   const int rc = Checked(base->xOpen(base, name, in, flags, outFlags));
   if (database) file->database = EndDatabaseOpen(rc == SQLITE_OK);
+  if (rc == SQLITE_OK && (flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)))
+    if (const std::optional<MadeLogFile> made = MadeJustNow(name)) {
+      file->made = true;
+      file->madeDev = made->dev;
+      file->madeIno = made->ino;
+    }
   // SQLite closes a file whose methods are set even when the open failed.
   f->pMethods = in->pMethods ? MethodsFor(in->pMethods) : nullptr;
   if (!f->pMethods) ForgetDatabase(file->database);
