@@ -61,6 +61,9 @@ struct Launch {
   bool closedStdout = false;  // standard output a pipe nobody reads
   bool unprivileged = false;  // as the user "nobody" when the test runs as root
   std::string user{};         // as this user, with its groups, when the test runs as root
+  // With `user`: these groups for the process (setgroups) instead of those
+  // the group database gives the user.
+  std::vector<gid_t> groups{};
   bool offscreen = false;     // dialogs show on Qt's offscreen platform
   rlim_t fileSizeLimit = 0;   // bytes any file it writes may reach (ulimit -f); 0: no limit
   std::string exe{};               // "" : the built kelhost
@@ -75,7 +78,13 @@ inline pid_t StartKelhost(const Launch& l) {
   uid_t uid = 0;
   gid_t gid = 0;
   std::vector<gid_t> groups(256);
-  if (!l.user.empty()) {
+  if (!l.user.empty() && !l.groups.empty()) {
+    const passwd* entry = ::getpwnam(l.user.c_str());
+    if (!entry) return -1;
+    uid = entry->pw_uid;
+    gid = entry->pw_gid;
+    groups = l.groups;
+  } else if (!l.user.empty()) {
     const passwd* entry = ::getpwnam(l.user.c_str());
     if (!entry) return -1;
     uid = entry->pw_uid;

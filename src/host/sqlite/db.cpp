@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/sqlite/errors.h"
+#include "host/sqlite/files/log_files.h"
 #include "host/sqlite/files/log_open.h"
 #include "host/sqlite/files/steps.h"
 #include "host/sqlite/files/system_errors.h"
@@ -493,7 +494,11 @@ bool Db::EmptyLog(bool wait) {
 
 bool Db::LeaveLog() {
   if (!mayWrite_ || InTransaction()) return true;
-  if (!foundLogFiles_ && !wrote_) KeepLogFiles(false);
+  // Log files made here that others would refuse (their owner, this
+  // process's user, may write the database only through a group the
+  // process holds apart from the group database) would keep everyone else
+  // from the database: they go as the last connection closes.
+  if (!foundLogFiles_ && (!wrote_ || !OthersTakeLogFilesOfThisProcess(path_))) KeepLogFiles(false);
   const bool moved = HasMoved();
   return EmptyLog(moved) || !moved;
 }

@@ -143,7 +143,8 @@ class Db {
   // connection has moved it into the file, and its index "-shm" beside
   // it, so that a reader who may not write always finds them; from the
   // first connection on that writes to it (one that found none and wrote
-  // nothing leaves none).
+  // nothing leaves none, and neither does one whose files others would
+  // refuse: see OthersTakeLogFilesOfThisProcess).
   //
   // A Read connection that may write the file and its folder joins the
   // writers as every connection does. One that may not, and an Inspect

@@ -119,6 +119,12 @@ std::optional<StrayLogFile> ByOtherUser(const std::string& path, const FileRight
 
 bool MayKeepLogFiles(const FileRights& db, uint32_t uid) { return uid == db.uid || MayWrite(db, WriterOf(uid)); }
 
+bool OthersTakeLogFilesOfThisProcess(const std::string& dbPath) {
+  const std::optional<FileRights> db = RightsAt(dbPath);
+  const uint32_t me = ::geteuid();
+  return !db || me == db->uid || MayWrite(*db, OtherUser(me));
+}
+
 std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log,
                                            const FileRights& logRights, const FileRights& db) {
   std::string what;

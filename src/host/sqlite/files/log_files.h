@@ -53,6 +53,13 @@ struct StrayLogFile {
 // database its owner made read-only keeps the log files that owner left).
 bool MayKeepLogFiles(const FileRights& db, uint32_t uid);
 
+// True when the log files this process makes beside the database `dbPath`
+// are taken by every other process: their owner, this process's effective
+// user, may keep them as the user and group databases have it, and not
+// only through a group this process holds apart from them. True where the
+// database cannot be looked at.
+bool OthersTakeLogFilesOfThisProcess(const std::string& dbPath);
+
 // What the regular file `log` (as stat or fstat gave it, with the rights
 // `logRights`), under the name of a log file beside a database of the
 // rights `db`, is, when it cannot be taken for SQLite's own whatever it

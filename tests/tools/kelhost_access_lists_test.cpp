@@ -1,0 +1,330 @@
+// Who may write a database, as the kernel answers it, decides whose log
+// files beside it are taken: its access list (ACL), with the mask limiting
+// the named entries and the owning group's, and for the process itself
+// the groups it holds. The log files kelhost makes carry the database's
+// ACL, so that every writer may write them whoever made them first; a
+// file this process made is its own, and goes again where a command fails
+// before it wrote into it.
+//
+// In a folder where anyone may make files (mode 1777): root's database in
+// the group G; eve, a member of G; bob, whom the ACL names; hank, a member
+// of the group H that the ACL names; carl, outside every entry.
+#include <acl/libacl.h>
+#include <gtest/gtest.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "debitor_fixture.h"
+#include "file_helpers.h"
+#include "host/sqlite/files/log_open.h"
+#include "host/sqlite/files/write_rights.h"
+#include "kelhost_paused.h"
+#include "kelhost_run.h"
+#include "made_users.h"
+
+namespace kelhost_test {
+namespace {
+
+namespace fs = std::filesystem;
+using test_files::ApplicableLogs;
+using test_files::Query;
+using test_files::RemoveKeptLogFiles;
+using test_files::Sql;
+
+constexpr int kWaitsDividedBy = 10;
+
+// Gives `path` the access ACL of `text` ("u::rw-,u:bob:rw-,..."): false
+// where the file system keeps no ACLs.
+bool SetAcl(const std::string& path, const std::string& text) {
+  acl_t acl = acl_from_text(text.c_str());
+  if (!acl) return false;
+  const bool set = acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
+  acl_free(acl);
+  return set;
+}
+
+class KelhostCliAccessLists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make users";
+    g_ = users_.Group("kpag");
+    h_ = users_.Group("kpah");
+    ASSERT_FALSE(g_.empty() || h_.empty());
+    eve_ = users_.User("kpae", "-N -g " + g_);
+    bob_ = users_.User("kpab", "-U");
+    hank_ = users_.User("kpan", "-U -G " + h_);
+    carl_ = users_.User("kpac", "-U");
+    ASSERT_FALSE(eve_.empty() || bob_.empty() || hank_.empty() || carl_.empty());
+    ::chmod(dir_.path().c_str(), 0755);
+    WriteFile(dir_.File("vertrag.txt"), ContractWith());
+    WriteFile(dir_.File("artikel.csv"), kValidArticles);
+    shared_ = dir_.File("shared");
+    fs::create_directory(shared_);
+    ::chmod(shared_.c_str(), 01777);
+    db_ = shared_ + "/x.db";
+    const Result made = As("root", {"init", db_, "--sample"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"})
+      ASSERT_EQ(::chown(f.c_str(), 0, MadeUsers::Gid(g_)), 0);
+    ::chmod(db_.c_str(), 0644);
+    // The database of the complaint: its group may only read it, a named
+    // user may write it, which widens the mask to rw.
+    if (!SetAcl(db_, DbAcl("rw-"))) GTEST_SKIP() << "the test folder's file system keeps no ACLs";
+  }
+
+  // The database's ACL, its mask `mask`.
+  std::string DbAcl(const std::string& mask) const {
+    return "u::rw-,u:" + bob_ + ":rw-,g::r--,g:" + h_ + ":rw-,m::" + mask + ",o::r--";
+  }
+
+  Launch LaunchAs(const std::string& user, const std::vector<std::string>& args) {
+    Launch l{args, dir_.File("stdout.txt"), dir_.File("stderr.txt"), ""};
+    l.exe = KELHOST_PAUSED_PATH;
+    l.env.push_back("KELHOST_WAITS_DIVIDED_BY=" + std::to_string(kWaitsDividedBy));
+    if (user != "root") l.user = user;
+    return l;
+  }
+  Result As(const std::string& user, const std::vector<std::string>& args) { return RunKelhost(LaunchAs(user, args)); }
+
+  std::vector<std::vector<std::string>> Commands() const {
+    return {{"show", db_, "Artikel"},
+            {"debitor", db_, "--contract", dir_.File("vertrag.txt"), "--articles", dir_.File("artikel.csv")},
+            {"setting", db_, "Farbe", "blau"},
+            {"persist", db_, "Zaehler", "1"}};
+  }
+
+  // The test's own switch of the journal mode, as another program's (see
+  // kelhost_log_files_test.cpp).
+  void SwitchJournal(const std::string& mode) {
+    ::chmod(shared_.c_str(), 0777);
+    Sql(db_, "PRAGMA journal_mode = " + mode);
+    ::chmod(shared_.c_str(), 01777);
+  }
+
+  static void Plant(const std::string& path, const std::string& bytes, const std::string& user, mode_t mode = 0644) {
+    fs::remove(path);
+    WriteFile(path, bytes);
+    ASSERT_EQ(::chown(path.c_str(), MadeUsers::Uid(user), MadeUsers::PrimaryGid(user)), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+
+  std::string Refusal(const std::string& command, const std::string& log, const std::string& is) const {
+    return "kelhost: " + command + ": " + db_ + " has " + log + " beside it, which " + is +
+           "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
+           "kelhost leaves both alone\n";
+  }
+  static std::string MayNotWrite(const std::string& user) {
+    return "belongs to the user " + user + ", who may not write the database";
+  }
+
+  // The log files beside the database carry its group, mode and ACL.
+  void ExpectLogFilesCarryTheDatabasesRights() {
+    const std::optional<host::sqlite::FileRights> db = host::sqlite::RightsAt(db_);
+    ASSERT_TRUE(db);
+    for (const char* suffix : {"-wal", "-shm"}) {
+      SCOPED_TRACE(suffix);
+      std::optional<host::sqlite::FileRights> log = host::sqlite::RightsAt(db_ + suffix);
+      ASSERT_TRUE(log);
+      log->uid = db->uid;
+      EXPECT_TRUE(*log == *db);
+    }
+  }
+
+  std::string Article() const { return Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'").at(0); }
+
+  TempDir dir_;
+  MadeUsers users_;
+  std::string g_, h_, eve_, bob_, hank_, carl_;
+  std::string shared_, db_;
+};
+
+// eve, in the database's group whose entry is r--, puts a real log (or, in
+// a rollback journal mode, a journal a killed writer left) beside it: the
+// mask that bob's entry widened gives her no right, and every command
+// names her file and leaves the database byte for byte.
+TEST_F(KelhostCliAccessLists, AMemberWhoseGroupMayOnlyReadCannotHaveItsLogApplied) {
+  for (const bool wal : {true, false}) {
+    SCOPED_TRACE(wal ? "a log" : "a journal");
+    if (wal) {
+      RemoveKeptLogFiles(db_);
+    } else {
+      SwitchJournal("DELETE");
+    }
+    const char* suffix = wal ? "-wal" : "-journal";
+    const std::string log = ApplicableLogs(db_, wal).at(suffix);
+    const std::string before = ReadFile(db_);
+    for (const std::vector<std::string>& args : Commands()) {
+      SCOPED_TRACE(args[0]);
+      Plant(db_ + suffix, log, eve_);
+      const Result r = As("root", args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, Refusal(args[0], db_ + suffix, MayNotWrite(eve_)));
+      EXPECT_TRUE(ReadFile(db_) == before);
+      EXPECT_TRUE(ReadFile(db_ + suffix) == log);
+      fs::remove(db_ + suffix);
+      EXPECT_FALSE(fs::exists(db_ + "-shm")) << "nothing made beside it";
+    }
+    EXPECT_EQ(Article(), "Wartung Basis");
+    if (!wal) SwitchJournal("WAL");
+  }
+}
+
+// A named entry counts only as far as the mask lets it: with m::r--, bob
+// may not write the database, and a log of his is refused.
+TEST_F(KelhostCliAccessLists, AnEntryTheMaskLimitsGrantsNoWrite) {
+  ASSERT_TRUE(SetAcl(db_, DbAcl("r--")));
+  Result r = As(bob_, {"setting", db_, "Farbe", "rot"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "kelhost: setting: " + db_ + " is read-only; setting writes to it\n");
+
+  RemoveKeptLogFiles(db_);
+  const std::string log = ApplicableLogs(db_, true).at("-wal");
+  const std::string before = ReadFile(db_);
+  Plant(db_ + "-wal", log, bob_);
+  r = As("root", {"show", db_, "Artikel"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, Refusal("show", db_ + "-wal", MayNotWrite(bob_)));
+  EXPECT_TRUE(ReadFile(db_) == before);
+}
+
+// A log of root's whose own ACL lets carl write it, whom the database's
+// does not let write, may be changed by carl: refused, before the look and
+// after it. The same log with the database's entries is taken.
+TEST_F(KelhostCliAccessLists, ALogWhoseAclLetsOthersWriteItIsRefused) {
+  const std::string log = ApplicableLogs(db_, true).at("-wal");
+  RemoveKeptLogFiles(db_);
+  const std::string before = ReadFile(db_);
+  const std::string elsewhere = shared_ + "/notes";
+  const std::vector<std::string> args = Commands()[1];
+  for (const bool afterTheLook : {false, true}) {
+    SCOPED_TRACE(afterTheLook ? "after the look" : "before it");
+    const auto put = [&] {
+      Plant(elsewhere, log, "root");
+      ASSERT_EQ(::chown(elsewhere.c_str(), 0, MadeUsers::Gid(g_)), 0);
+      ASSERT_TRUE(SetAcl(elsewhere, "u::rw-,u:" + carl_ + ":rw-,g::r--,m::rw-,o::r--"));
+      fs::rename(elsewhere, db_ + "-wal");
+    };
+    Result r;
+    if (afterTheLook) {
+      PausedKelhost run(LaunchAs("root", args), host::sqlite::kStepLogFileOpening);
+      ASSERT_TRUE(run.Paused());
+      put();
+      r.status = run.Finish();
+      r.err = ReadFile(dir_.File("stderr.txt"));
+    } else {
+      put();
+      r = As("root", args);
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, Refusal("debitor", db_ + "-wal",
+                             "belongs to the user root, but its access list (ACL) lets users write it who may not "
+                             "write the database"));
+    EXPECT_TRUE(ReadFile(db_) == before);
+    EXPECT_TRUE(ReadFile(db_ + "-wal") == log);
+    fs::remove(db_ + "-wal");
+  }
+
+  // With the database's own entries, the same log is root's and applied.
+  Plant(db_ + "-wal", log, "root");
+  ASSERT_EQ(::chown((db_ + "-wal").c_str(), 0, MadeUsers::Gid(g_)), 0);
+  ASSERT_TRUE(SetAcl(db_ + "-wal", DbAcl("rw-")));
+  const Result r = As("root", {"show", db_, "Artikel"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Article(), "untergeschoben");
+}
+
+// Those whom the ACL lets write (bob by name, hank through the group H)
+// are served before and after root, whoever made the log files first, in
+// WAL and in a rollback journal mode; the log files carry the database's
+// ACL. So is carl on a database 0664 in G without an ACL, where G is a
+// group his process holds though the group database does not list him in
+// it: the log files he made go as he closes the database, for others
+// would refuse them.
+TEST_F(KelhostCliAccessLists, WritersByTheAclOrByTheProcesssOwnGroupsAreServed) {
+  const std::vector<std::string> root = Commands()[1];
+  struct Writer {
+    std::string user;
+    std::vector<gid_t> groups;  // set in its process instead of its own
+  };
+  const auto run = [&](const Writer& w, const std::string& value) {
+    Launch l = LaunchAs(w.user, {"setting", db_, "Farbe", value});
+    l.groups = w.groups;
+    return RunKelhost(l);
+  };
+  const auto served = [&](const std::vector<Writer>& writers, bool wal) {
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(w.user);
+      for (const bool writerFirst : {true, false}) {
+        SCOPED_TRACE(writerFirst ? "the writer first" : "root first");
+        if (wal && fs::exists(db_ + "-wal")) RemoveKeptLogFiles(db_);
+        Result r;
+        if (!writerFirst) {
+          r = As("root", root);
+          ASSERT_EQ(r.status, 0) << r.err;
+        }
+        r = run(w, "vor " + w.user);
+        EXPECT_EQ(r.status, 0) << r.err;
+        r = As("root", root);
+        EXPECT_EQ(r.status, 0) << r.err;
+        r = run(w, w.user);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (wal && w.groups.empty()) ExpectLogFilesCarryTheDatabasesRights();
+        EXPECT_EQ(Query(db_, "SELECT value FROM _kelhost_settings WHERE key = 'Farbe'"),
+                  std::vector<std::string>{"s" + w.user});  // stored as text
+      }
+    }
+  };
+  for (const bool wal : {true, false}) {
+    SCOPED_TRACE(wal ? "WAL" : "a rollback journal");
+    if (!wal) SwitchJournal("DELETE");
+    served({{bob_, {}}, {hank_, {}}}, wal);
+    if (!wal) SwitchJournal("WAL");
+  }
+
+  ASSERT_TRUE(SetAcl(db_, "u::rw-,g::rw-,o::r--"));
+  const std::vector<gid_t> carlsGroups{MadeUsers::PrimaryGid(carl_), MadeUsers::Gid(g_)};
+  served({{carl_, carlsGroups}}, true);
+  RemoveKeptLogFiles(db_);
+  EXPECT_EQ(run({carl_, carlsGroups}, "allein").status, 0);
+  EXPECT_FALSE(fs::exists(db_ + "-wal"));
+  EXPECT_FALSE(fs::exists(db_ + "-shm"));
+}
+
+// A command that fails leaves nothing it made: bob's process makes the log
+// and, as it goes to open the log's index, finds eve's there. It names
+// eve's file, and the log it made and wrote nothing into is gone again.
+TEST_F(KelhostCliAccessLists, ACommandThatFailsLeavesNothingItMade) {
+  const std::string index = ReadFile(db_ + "-shm");
+  for (const std::string& user : {bob_, std::string("root")}) {
+    for (const std::vector<std::string>& args : {Commands()[0], Commands()[2]}) {
+      SCOPED_TRACE(user + " " + args[0]);
+      RemoveKeptLogFiles(db_);
+      const std::string before = ReadFile(db_);
+      const std::string step = host::sqlite::kStepLogFileOpening;
+      PausedKelhost paused(LaunchAs(user, args), step + "," + step);
+      ASSERT_TRUE(paused.Paused());
+      paused.Next();
+      ASSERT_TRUE(paused.Paused());
+      ASSERT_TRUE(fs::exists(db_ + "-wal"));
+      Plant(db_ + "-shm", index, eve_);
+      EXPECT_EQ(paused.Finish(), 2);
+      EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), Refusal(args[0], db_ + "-shm", MayNotWrite(eve_)));
+      EXPECT_FALSE(fs::exists(db_ + "-wal"));
+      EXPECT_TRUE(ReadFile(db_ + "-shm") == index);
+      EXPECT_TRUE(ReadFile(db_) == before);
+      fs::remove(db_ + "-shm");
+      // The next command makes them as ever.
+      const Result r = As("root", Commands()[2]);
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelhost_test
