@@ -22,6 +22,7 @@
 
 #include "debitor_fixture.h"
 #include "file_helpers.h"
+#include "host/sqlite/db.h"
 #include "host/sqlite/files/log_open.h"
 #include "host/sqlite/files/write_rights.h"
 #include "kelhost_paused.h"
@@ -294,6 +295,21 @@ TEST_F(KelhostCliAccessLists, WritersByTheAclOrByTheProcesssOwnGroupsAreServed) 
   EXPECT_EQ(run({carl_, carlsGroups}, "allein").status, 0);
   EXPECT_FALSE(fs::exists(db_ + "-wal"));
   EXPECT_FALSE(fs::exists(db_ + "-shm"));
+
+  // While one of his processes has the database open with the log files it
+  // made, another of his, holding G as well, takes them.
+  Launch first = LaunchAs(carl_, {"setting", db_, "Farbe", "erster"});
+  first.groups = carlsGroups;
+  first.out = dir_.File("first.txt");
+  first.err = dir_.File("first-err.txt");
+  PausedKelhost open(first, host::sqlite::kStepBeforeClose);
+  ASSERT_TRUE(open.Paused());
+  struct stat log {};
+  ASSERT_EQ(::stat((db_ + "-wal").c_str(), &log), 0);
+  ASSERT_EQ(log.st_uid, MadeUsers::Uid(carl_));
+  const Result second = run({carl_, carlsGroups}, "zweiter");
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(open.Finish(), 0) << ReadFile(first.err);
 }
 
 // A command that fails leaves nothing it made: bob's process makes the log
