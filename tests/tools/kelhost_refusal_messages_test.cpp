@@ -46,12 +46,7 @@ class KelhostCliRefusalMessages : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make users";
     other_ = users_.User("kprx", "-U");
     ASSERT_FALSE(other_.empty());
-    ::chmod(dir_.path().c_str(), 0755);
-    WriteFile(dir_.File("vertrag.txt"), ContractWith());
-    WriteFile(dir_.File("artikel.csv"), kValidArticles);
-    shared_ = dir_.File("shared");
-    fs::create_directory(shared_);
-    ::chmod(shared_.c_str(), 01777);
+    shared_ = SharedFolderWithInputs(dir_);
     db_ = shared_ + "/x.db";
     const Result made = RunKelhost(Quick({"init", db_, "--sample"}));
     ASSERT_EQ(made.status, 0) << made.err;
