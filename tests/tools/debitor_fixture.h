@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -82,6 +84,20 @@ inline std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// Readies `dir` for the commands of several users: others may enter it,
+// debitor's input files lie in it ("vertrag.txt", "artikel.csv"), and so
+// does the folder "shared", where anyone may make files (mode 1777), as in
+// the system's temporary folder. Returns that folder's path.
+inline std::string SharedFolderWithInputs(const TempDir& dir) {
+  ::chmod(dir.path().c_str(), 0755);
+  WriteFile(dir.File("vertrag.txt"), ContractWith());
+  WriteFile(dir.File("artikel.csv"), kValidArticles);
+  const std::string shared = dir.File("shared");
+  std::filesystem::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  return shared;
 }
 
 class DebitorTest : public ::testing::Test {

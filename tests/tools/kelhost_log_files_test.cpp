@@ -53,12 +53,7 @@ class KelhostCliLogFileOwners : public ::testing::Test {
     guest_ = users_.User("kpls", "-U -G " + group_);
     outsider_ = users_.User("kplx", "-U");
     ASSERT_FALSE(owner_.empty() || member_.empty() || guest_.empty() || outsider_.empty());
-    ::chmod(dir_.path().c_str(), 0755);
-    WriteFile(dir_.File("vertrag.txt"), ContractWith());
-    WriteFile(dir_.File("artikel.csv"), kValidArticles);
-    shared_ = dir_.File("shared");
-    fs::create_directory(shared_);
-    ::chmod(shared_.c_str(), 01777);
+    shared_ = SharedFolderWithInputs(dir_);
     db_ = shared_ + "/x.db";
     const Result made = As(owner_, {"init", db_, "--sample"});
     ASSERT_EQ(made.status, 0) << made.err;

@@ -1,7 +1,9 @@
 #include "kelhost/arguments.h"
 
 #include "host/sqlite/errors.h"
+#include "host/sqlite/files/steps.h"
 #include "kelhost/command.h"
+#include "kelhost/host_call.h"
 #include "platform/error.h"
 
 namespace kelhost {
@@ -52,30 +54,39 @@ std::optional<rt::Date> ParseIsoDate(const std::string& s) {
   }
 }
 
-bool ApplyRunOptions(host::sqlite::StandIn& host, const Arguments& args, const std::string& command) {
+int ApplyRunOptions(host::sqlite::StandIn& host, const Arguments& args, const std::string& command) {
   std::optional<rt::Date> today;
   if (args.Has("--today")) {
     today = ParseIsoDate(args.Value("--today"));
     if (!today) {
       PrintError(command + ": --today " + args.Value("--today") + " is not a date YYYY-MM-DD");
-      return false;
+      return kExitUsage;
     }
   }
-  if (args.Has("--user")) {
-    try {
-      host.SetCurrentUser(args.Value("--user"), false);
-    } catch (const rt::Error& e) {
-      if (e.number() != host::sqlite::hosterr::UnknownUser) throw;
-      PrintError(command + ": unknown user " + args.Value("--user"));
-      return false;
+  host::sqlite::ReachStep(kStepRunOptions);
+  // The user and the address are read in the database, where the host may
+  // meet a file that it refuses as any read does.
+  std::string unknown;
+  const int refused = RunUnlessRefused([&] {
+    if (args.Has("--user")) {
+      try {
+        host.SetCurrentUser(args.Value("--user"), false);
+      } catch (const rt::Error& e) {
+        if (e.number() != host::sqlite::hosterr::UnknownUser) throw;
+        unknown = "unknown user " + args.Value("--user");
+        return;
+      }
     }
-  }
-  if (args.Has("--address") && !host.SetCurrentAddress(args.Value("--address"), false)) {
-    PrintError(command + ": no address with the ID \"" + args.Value("--address") + "\"");
-    return false;
+    if (args.Has("--address") && !host.SetCurrentAddress(args.Value("--address"), false))
+      unknown = "no address with the ID \"" + args.Value("--address") + "\"";
+  });
+  if (refused != kExitOk) return refused;
+  if (!unknown.empty()) {
+    PrintError(command + ": " + unknown);
+    return kExitUsage;
   }
   if (today) rt::SetToday(*today);
-  return true;
+  return kExitOk;
 }
 
 }  // namespace kelhost

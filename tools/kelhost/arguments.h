@@ -46,11 +46,18 @@ std::string ParseArguments(const std::vector<std::string>& args, std::initialize
 // A date written YYYY-MM-DD that names a real day.
 std::optional<rt::Date> ParseIsoDate(const std::string& s);
 
+// The step (host/sqlite/files/steps.h) where the database is open and the
+// run options are about to be read in it.
+inline constexpr const char* kStepRunOptions = "run options: applying";
+
 // --user NAME, --address ID and --today YYYY-MM-DD, for this run only: the
 // user becomes the current user of `host` (not of the file), the Adressen
 // record with that ID its current address, the date today's date. Returns
-// false, with "kelhost: <command>: ..." on standard error, for an unknown
-// user or address or a bad date; today's date is then not changed.
-bool ApplyRunOptions(host::sqlite::StandIn& host, const Arguments& args, const std::string& command);
+// kExitOk; kExitUsage, with "kelhost: <command>: ..." on standard error,
+// for an unknown user or address or a bad date; or, where the host refuses
+// the reads of the user and the address, the status and message of any
+// refusal (RunUnlessRefused in host_call.h): a file beside the database
+// that is not SQLite's, say. Today's date is changed only with kExitOk.
+int ApplyRunOptions(host::sqlite::StandIn& host, const Arguments& args, const std::string& command);
 
 }  // namespace kelhost

@@ -12,8 +12,9 @@
 // add-on raised an error or wrote no contract, or the database stayed
 // locked by another process or was moved away while it was written; 2: bad arguments, a malformed or oversized
 // input file, an unknown user or address, a bad date, a file that is not
-// a kelhost database or one whose record counter is damaged, in which case
-// the add-on is not called and nothing is written.
+// a kelhost database or one whose record counter is damaged, or a file
+// beside it that is not SQLite's (also one met as --user and --address are
+// read), in which case the add-on is not called and nothing is written.
 //
 // The call runs as one host call (host_call.h). When the add-on read a
 // property that the contract file lacks, the properties it lacks are named
@@ -63,7 +64,7 @@ int RunDebitor(const std::vector<std::string>& args) {
   std::shared_ptr<host::sqlite::StandIn> host =
       OpenDatabase("debitor", a.database, host::sqlite::OpenMode::ReadWrite, opened);
   if (!host) return opened;
-  if (!ApplyRunOptions(*host, a, "debitor")) return kExitUsage;
+  if (const int applied = ApplyRunOptions(*host, a, "debitor"); applied != kExitOk) return applied;
 
   InstallConsoleService();
   std::vector<std::string> missingArticles;

@@ -19,7 +19,8 @@
 // was not shown, or it was closed otherwise, or the database stayed locked;
 // 2: bad arguments, no display to show the editor on, an unknown --type or
 // --user, a bad --today, a file that cannot be read or is not a kelhost
-// database, a database whose record counter is damaged (nothing runs), a
+// database, a file beside it that is not SQLite's (whenever it is met), a
+// database whose record counter is damaged (nothing runs), a
 // malformed script line (nothing runs), or a script the user
 // could not play to its end (an action that cannot be performed, the
 // script ending with a dialog shown, lines left after the editor closed).
@@ -34,6 +35,7 @@
 #include "kelhost/command.h"
 #include "kelhost/database.h"
 #include "kelhost/edit_type_call.h"
+#include "kelhost/host_call.h"
 #include "kelhost/screen.h"
 #include "platform/ui/script.h"
 
@@ -61,25 +63,31 @@ int RunEditTypeCommand(const std::vector<std::string>& args) {
   if (!host) return status;
   std::string typeOid;
   if (a.Has("--type")) {
-    for (const host::sqlite::Row& row : host->Rows("kt_Vertragsdefinitionen")) {
-      if (rt::CStr(row["Bezeichnung"]) == a.Value("--type")) {
-        typeOid = row.oid;
-        break;
+    const int refused = RunUnlessRefused([&] {
+      for (const host::sqlite::Row& row : host->Rows("kt_Vertragsdefinitionen")) {
+        if (rt::CStr(row["Bezeichnung"]) == a.Value("--type")) {
+          typeOid = row.oid;
+          break;
+        }
       }
-    }
+    });
+    if (refused != kExitOk) return refused;
     if (typeOid.empty()) {
       PrintError("edit-type: no contract type named \"" + a.Value("--type") + "\"");
       return kExitUsage;
     }
   }
-  if (!ApplyRunOptions(*host, a, "edit-type")) return kExitUsage;
+  if (const int applied = ApplyRunOptions(*host, a, "edit-type"); applied != kExitOk) return applied;
   if (!typeOid.empty()) host->SetCurrentContractTypeOid(typeOid, false);
 
   const EditTypeRun run =
       player.OnScreen() ? RunEditTypeOnScreen(*host, typeOid)
                         : RunEditType(*host, typeOid, std::move(*player.script), std::cerr);
   if (run.refused != kExitOk) return run.refused;
-  if (!run.typeOid.empty()) PrintContractType(std::cout, *host, run.typeOid);
+  if (!run.typeOid.empty()) {
+    const int refused = RunUnlessRefused([&] { PrintContractType(std::cout, *host, run.typeOid); });
+    if (refused != kExitOk) return refused;
+  }
   std::cout << std::flush;
   if (run.failure) {
     PrintError("edit-type: " + player.scriptFile + ", " + *run.failure);

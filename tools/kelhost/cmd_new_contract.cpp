@@ -61,7 +61,7 @@ int RunNewContract(const std::vector<std::string>& args) {
   std::shared_ptr<host::sqlite::StandIn> host =
       OpenDatabase(kCommand, a.database, host::sqlite::OpenMode::ReadWrite, status);
   if (!host) return status;
-  if (!ApplyRunOptions(*host, a, kCommand)) return kExitUsage;
+  if (const int applied = ApplyRunOptions(*host, a, kCommand); applied != kExitOk) return applied;
 
   auto ckt = std::dynamic_pointer_cast<CKT>(kelpaktor2::CreateInstance("CKT"));
   if (!ckt) rt::RaiseRuntime(rt::errc::CannotCreateObject);

@@ -34,6 +34,13 @@ struct Stop {
 [[noreturn]] void Refuse(std::string problem) { throw Stop{NewDatabase::Refused, std::move(problem)}; }
 [[noreturn]] void Fail(std::string problem) { throw Stop{NewDatabase::Failed, std::move(problem)}; }
 
+// A file beside the database, or beside the temporary one, that the host
+// refused as SQLite was about to open it: named as every command names it,
+// after the database as given.
+[[noreturn]] void RefuseLogFile(const std::string& path, const host::sqlite::LogFileRefused& r) {
+  Refuse(path + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.byOtherUser()));
+}
+
 std::string Reason(int error) { return std::strerror(error); }
 
 // What an error of the stand-in says beyond the text of its number, the
@@ -70,8 +77,10 @@ class Creation {
 
   ~Creation() {
     if (temp_.empty()) return;
-    if (!placed_) ::unlink(temp_.c_str());
-    for (const char* suffix : kLogSuffixes) ::unlink((temp_ + suffix).c_str());
+    // Only what this process made: a file of another user's there is
+    // left as it is.
+    if (!placed_) host::sqlite::RemoveOwnFile(temp_);
+    for (const char* suffix : kLogSuffixes) host::sqlite::RemoveOwnFile(temp_ + suffix);
   }
   Creation(const Creation&) = delete;
   Creation& operator=(const Creation&) = delete;
@@ -200,7 +209,7 @@ class Creation {
     try {
       old_ = std::make_unique<host::sqlite::Replacement>(path_);
     } catch (const host::sqlite::LogFileRefused& r) {
-      Refuse(path_ + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.byOtherUser()));
+      RefuseLogFile(path_, r);
     } catch (const rt::Error& e) {
       if (e.number() == host::sqlite::hosterr::NotOwnDatabase) {
         if (LookAtPath() == At::Nothing) return false;
@@ -219,7 +228,14 @@ class Creation {
     temp_ = (fs::path(path_).parent_path() / NewTempName(stem_)).string();
     built_ = false;
     std::string problem;
-    std::shared_ptr<host::sqlite::StandIn> made = build(temp_, {pageSize, path_}, problem);
+    std::shared_ptr<host::sqlite::StandIn> made;
+    try {
+      made = build(temp_, {pageSize, path_}, problem);
+    } catch (const host::sqlite::LogFileRefused& r) {
+      // Another user's file, put beside the temporary database as it
+      // appeared.
+      RefuseLogFile(path_, r);
+    }
     if (!made) Fail(problem + "; " + NotChanged());
     made->Seal();
     for (const char* suffix : kLogSuffixes)
@@ -240,7 +256,7 @@ class Creation {
     try {
       old_->CopyFrom(temp_);
     } catch (const host::sqlite::LogFileRefused& r) {
-      Refuse(path_ + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.byOtherUser()));
+      RefuseLogFile(path_, r);
     } catch (const rt::Error& e) {
       // In a rollback journal mode SQLite refuses to write a file that has
       // moved since it was opened, and the refused copy wrote nothing: the

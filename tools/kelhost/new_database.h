@@ -13,7 +13,9 @@
 // place, it is opened once more, as every command opens it, which leaves
 // its log files "-wal" and "-shm" beside it for good (host/sqlite/db.h):
 // a reader who may not write finds them. The temporary files are removed
-// whatever happens.
+// whatever happens: the temporary database, and the log files beside it
+// that are this process's own (a file another user put there is refused
+// as every command refuses it, and left as it is).
 #pragma once
 
 #include <functional>
@@ -76,6 +78,9 @@ using DatabaseBuild = std::function<std::shared_ptr<host::sqlite::StandIn>(
 // ("x-wal" beside "x"), a missing `path` beside which such a log file
 // lies, a host database beside which lies a file that SQLite did not
 // write, a read-only one, and a name or full path too long (temp_names.h).
+// Refused as well, whenever the host meets it: a file beside the database
+// or beside the temporary one that is not SQLite's (another user's log put
+// there as the temporary database appeared, say), named after `path`.
 // Failed when the folder is missing or may not be written or entered,
 // while another process keeps the folder locked or the database locked for
 // writing (each after waiting as long as a writer waits), or when the build

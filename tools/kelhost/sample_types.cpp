@@ -1,8 +1,8 @@
 #include "kelhost/sample_types.h"
 
-#include <filesystem>
 #include <sstream>
 
+#include "host/sqlite/files/own_files.h"
 #include "kelhost/edit_type_call.h"
 #include "platform/ui/script.h"
 
@@ -85,8 +85,7 @@ std::shared_ptr<host::sqlite::StandIn> CreateSampleDatabase(const std::string& p
     problem = e.what();
   }
   // The database is closed by now; a sample without its types is none.
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
+  host::sqlite::RemoveOwnFiles(path);
   return nullptr;
 }
 

@@ -416,8 +416,12 @@ int Db::ReadAsGuest(const std::function<int()>& read) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
     const int extended = sqlite3_extended_errcode(db_);
     const bool notSetUp = extended == SQLITE_READONLY_RECOVERY || extended == SQLITE_READONLY_CANTINIT;
-    if (!notSetUp || LogFileRefusal() || std::chrono::steady_clock::now() >= deadline) return rc;
-    if (first) ReachStep(kStepLogIndexNotSetUp);
+    // A journal that went between SQLite's look for it and its open is no
+    // journal to roll back (its writer's transaction ended): SQLite took
+    // it for one because it could not open it.
+    const bool journalGone = extended == SQLITE_READONLY_ROLLBACK && JournalWasGone();
+    if (!(notSetUp || journalGone) || LogFileRefusal() || std::chrono::steady_clock::now() >= deadline) return rc;
+    if (first && notSetUp) ReachStep(kStepLogIndexNotSetUp);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

@@ -300,7 +300,10 @@ class Db {
   // that closed it leaves it), a read that finds the index not set up
   // (which SQLite would have to do itself) is tried again, as a wait for
   // a writer's lock, at most the busy wait; SQLite's own retries end with
-  // it. Every read transaction begins with such a step.
+  // it. So is a read in a rollback journal mode that SQLite refused for a
+  // journal to roll back that was gone when it opened it (a writer's
+  // journal, deleted as its transaction ended). Every read transaction
+  // begins with such a step.
   int StepFirst(sqlite3_stmt* s);
   // The waiting of StepFirst around `read`, a first step or a whole
   // statement run for a read-only guest: its SQLite result code.

@@ -9,6 +9,7 @@
 #include "host/sqlite/core.h"
 #include "host/sqlite/error_texts.h"
 #include "host/sqlite/errors.h"
+#include "host/sqlite/files/own_files.h"
 #include "host/sqlite/objects.h"
 #include "host/sqlite/sample_data.h"
 #include "platform/text.h"
@@ -297,7 +298,7 @@ std::shared_ptr<StandIn> StandIn::Create(const std::string& path, bool withSampl
     };
     return std::make_shared<StandInImpl>(std::make_shared<Core>(path, Access::Create, sample, file), path);
   } catch (...) {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+    RemoveOwnFiles(path);
     throw;
   }
 }

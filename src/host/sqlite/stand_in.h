@@ -114,7 +114,9 @@ class StandIn {
   // Creates a new database file with the schema, the mark and, with
   // `withSample`, the sample data, in one transaction, in WAL mode, as
   // `file` says. Raises when the file exists already; a file left
-  // half-made by a failure is removed.
+  // half-made by a failure is removed, and so are the log files it made
+  // beside it (RemoveOwnFiles: never another user's file there, which
+  // raises LogFileRefused as SQLite opens it).
   static std::shared_ptr<StandIn> Create(const std::string& path, bool withSample,
                                          const NewFileOptions& file = {});
   virtual ~StandIn() = default;

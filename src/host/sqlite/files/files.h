@@ -25,6 +25,8 @@
 //     file moved away while it is written gets the write whole or nothing
 //     of it, and the file that took its name gets nothing (Db::Close).
 //   - SQLite's failures carry the system's reason (system_errors.h).
+//   - A command that fails removes of the files it made for a new
+//     database only its own (own_files.h).
 //   - Every moment where another process may change a file is a named step
 //     (steps.h), where a test stops the process to change files there.
 #pragma once
@@ -32,6 +34,7 @@
 #include "host/sqlite/files/file_probe.h"
 #include "host/sqlite/files/log_files.h"
 #include "host/sqlite/files/log_open.h"
+#include "host/sqlite/files/own_files.h"
 #include "host/sqlite/files/ownership.h"
 #include "host/sqlite/files/replacement.h"
 #include "host/sqlite/files/steps.h"

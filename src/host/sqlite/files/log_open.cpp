@@ -58,6 +58,7 @@ thread_local const char* opening = nullptr;            // the name between Begin
 thread_local std::optional<OpenDatabase> openedAs;      // what the open found there (known)
 thread_local std::optional<StrayLogFile> refused;       // the first refusal since forgotten
 thread_local std::optional<Made> madeLast;               // the file the check opened last, where it made it
+thread_local bool journalGone = false;                  // a journal's open found none since then
 
 // The length of the suffix of SQLite's log files that `path` ends with;
 // 0 for none.
@@ -157,6 +158,10 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
     if (fd < 0) {
       if (errno == ELOOP) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Link)});
       if (errno == EISDIR) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Folder)});
+      // A socket, or a device without a driver (or a pipe without a
+      // reader, opened to write): only a special file refuses the open so.
+      if (errno == ENXIO || errno == ENODEV) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Special)});
+      if (errno == ENOENT && !create && std::string_view(path).ends_with("-journal")) journalGone = true;
       return -1;
     }
     ReachStep(kStepLogFileOpened);
@@ -323,6 +328,11 @@ void RemoveUnwrittenLogFiles(const OpenDatabase* database, bool keepLog, const s
 
 std::optional<StrayLogFile> LogFileRefusal() { return refused; }
 
-void ForgetLogFileRefusal() { refused.reset(); }
+void ForgetLogFileRefusal() {
+  refused.reset();
+  journalGone = false;
+}
+
+bool JournalWasGone() { return journalGone; }
 
 }  // namespace host::sqlite

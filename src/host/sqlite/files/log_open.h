@@ -96,4 +96,10 @@ void RemoveUnwrittenLogFiles(const OpenDatabase* database, bool keepLog, const s
 std::optional<StrayLogFile> LogFileRefusal();
 void ForgetLogFileRefusal();
 
+// True when, on this thread since ForgetLogFileRefusal, SQLite opened a
+// journal that was not there: it went between SQLite's look for it and
+// the open (its writer's transaction ended). SQLite takes a journal that
+// it saw and cannot open for one to roll back.
+bool JournalWasGone();
+
 }  // namespace host::sqlite
