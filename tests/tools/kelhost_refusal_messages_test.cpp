@@ -119,17 +119,22 @@ TEST_F(KelhostCliRefusalMessages, AJournalMetAsTheRunOptionsAreReadIsNamedAsEver
 }
 
 // The other user's log, put beside the temporary database of init and
-// demo as SQLite is about to open the first of its log files: named after
-// the database as given, and left as it is; the database is not made, and
-// of the temporary files nothing is left.
+// demo as SQLite is about to open the first of its log files, or just
+// after SQLite made the database, which it then reads with no pages yet
+// (SQLite deletes whatever lies at the log's name of such a database):
+// named after the database as given, and left as it is; the database is
+// not made, and of the temporary files nothing is left.
 TEST_F(KelhostCliRefusalMessages, ALogBesideTheTemporaryDatabaseIsNamedAfterTheDatabase) {
   const std::string db = shared_ + "/neu.db";
   const std::set<std::string> before = Listing(shared_);
-  for (const std::string command : {"init", "demo"}) {
-    SCOPED_TRACE(command);
-    const std::vector<std::string> args =
-        command == "init" ? std::vector<std::string>{"init", db, "--sample"} : std::vector<std::string>{"demo", db};
-    PausedKelhost run(Quick(args), host::sqlite::kStepLogFileOpening);
+  for (const auto& [command, step] : {std::pair{"init", host::sqlite::kStepLogFileOpening},
+                                      {"demo", host::sqlite::kStepLogFileOpening},
+                                      {"init", host::sqlite::kStepSqliteOpened},
+                                      {"demo", host::sqlite::kStepSqliteOpened}}) {
+    SCOPED_TRACE(std::string(command) + " at " + step);
+    const std::vector<std::string> args = std::string(command) == "init" ? std::vector<std::string>{"init", db, "--sample"}
+                                                                         : std::vector<std::string>{"demo", db};
+    PausedKelhost run(Quick(args), step);
     ASSERT_TRUE(run.Paused()) << Err();
     std::string temp;
     for (const std::string& name : Listing(shared_))

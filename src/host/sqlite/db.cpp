@@ -256,6 +256,7 @@ Db::Db(const std::string& path, Access access, int newPageSize, const std::strin
     db_ = nullptr;
     RaiseHost(hosterr::Storage, name_ + ": " + msg);
   }
+  if (!memory) ReachStep(kStepSqliteOpened);
   SetBusyWait(busyWaitMs_);
   try {
     if (access == Access::Read || access == Access::Inspect || access == Access::Sealed)

@@ -115,6 +115,9 @@ class TransactionObserver {
 // The step (steps.h) where a read-only guest (see Db) found the log's
 // index not set up, and waits for it.
 inline constexpr const char* kStepLogIndexNotSetUp = "read: log index not set up";
+// The step where SQLite has just opened a connection's file and read
+// nothing of it yet (a new database has no pages).
+inline constexpr const char* kStepSqliteOpened = "open: opened by SQLite";
 // The step where SQLite has opened a connection's file, and the
 // connection has not yet taken the file's identity (see IsFileAt).
 inline constexpr const char* kStepOpened = "open: opened";

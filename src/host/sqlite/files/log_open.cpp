@@ -32,6 +32,9 @@ namespace {
 // SQLite's own open, as its default layer calls it.
 using OpenCall = int (*)(const char*, int, int);
 OpenCall realOpen = nullptr;
+// SQLite's unlink, as its default layer calls it.
+using UnlinkCall = int (*)(const char*);
+UnlinkCall realUnlink = nullptr;
 
 // A file the check made beside the database `database`.
 struct Made {
@@ -233,6 +236,39 @@ int CheckedOpen(const char* path, int flags, int mode) {
   return fd;
 }
 
+// SQLite's unlink with the check: SQLite deletes a journal as its
+// transaction ends and a log and its index as the last connection closes,
+// and deletes whatever lies at the log's name where it opens a database
+// that has no pages yet. A log file of a database open through the layer
+// is deleted only where it is one that SQLite could have opened as its
+// own (Judge, on a look at the name: what a deletion loses is the file
+// itself, which the folder's sticky bit keeps others from swapping for
+// another); another user's is refused as the open refuses it.
+int CheckedUnlink(const char* path) {
+  if (path) {
+    const std::string_view p(path);
+    if (const size_t suffix = LogSuffixOf(p)) {
+      bool any = false;
+      const std::optional<std::vector<FileRights>> databases = DatabasesNamed(p.substr(0, p.size() - suffix), any);
+      if (any) {
+        if (!databases)
+          return Refuse({path, "cannot be checked, for its database's file was not seen opened, or its access "
+                               "list could not be read"});
+        struct stat st {};
+        if (::lstat(path, &st) == 0) {
+          std::optional<StrayLogFile> refusal;
+          if (S_ISLNK(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Link)};
+          else if (S_ISDIR(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Folder)};
+          else if (!S_ISREG(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Special)};
+          else if (const std::optional<FileRights> rights = RightsAt(path)) refusal = Judge(path, st, *rights, *databases);
+          if (refusal) return Refuse(std::move(*refusal));
+        }
+      }
+    }
+  }
+  return realUnlink(path);
+}
+
 }  // namespace
 
 bool InstallLogFileCheck() {
@@ -240,8 +276,10 @@ bool InstallLogFileCheck() {
     sqlite3_vfs* unix = sqlite3_vfs_find(nullptr);
     if (!unix || unix->iVersion < 3 || !unix->xGetSystemCall || !unix->xSetSystemCall) return false;
     realOpen = reinterpret_cast<OpenCall>(unix->xGetSystemCall(unix, "open"));
-    if (!realOpen) return false;
-    return unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedOpen)) == SQLITE_OK;
+    realUnlink = reinterpret_cast<UnlinkCall>(unix->xGetSystemCall(unix, "unlink"));
+    if (!realOpen || !realUnlink) return false;
+    return unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedOpen)) == SQLITE_OK &&
+           unix->xSetSystemCall(unix, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedUnlink)) == SQLITE_OK;
   }();
   return installed;
 }

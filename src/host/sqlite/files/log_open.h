@@ -18,6 +18,12 @@
 // file's name begins with, as the open found it on its own descriptor
 // (RegisterDatabase), never a second look at that name.
 //
+// SQLite also deletes files at those names through its "unlink" system
+// call: a journal as its transaction ends, a log and its index as the last
+// connection closes, and whatever lies at the log's name where it opens a
+// database that has no pages yet. That call is taken over as well: a file
+// there that the open would refuse is not deleted, and refused alike.
+//
 // A file refused is not opened for SQLite: the open fails with EACCES,
 // and SQLite gives up the statement with a code of its own (a journal
 // it cannot look at becomes "read-only rollback" for a reader, a refused
