@@ -14,11 +14,13 @@
 //     look is refused all the same.
 //   - The stand-in's own databases carry a mark (ownership.h), read in one
 //     read transaction.
-//   - Whether this process may write a database is one answer
-//     (write_access.h); a process that may not reads through SQLite's
-//     read-only connection and makes no file beside the database.
+//   - Who may write a database is answered in one place, as the kernel
+//     answers it (write_rights.h: modes, ACLs, groups); whether this
+//     process may is one answer (write_access.h), and a process that may
+//     not reads through SQLite's read-only connection and makes no file
+//     beside the database.
 //   - A database in WAL mode keeps its log and the log's index beside it,
-//     in the database's group and mode (system_errors.h, Db::KeepLogFiles),
+//     in the database's group, mode and ACL (log_open.h, Db::KeepLogFiles),
 //     so that a reader who may not write always finds them.
 //   - A database replaced whole goes through SQLite's online backup, in one
 //     write transaction on the file's own connection (replacement.h); a
@@ -40,3 +42,4 @@
 #include "host/sqlite/files/steps.h"
 #include "host/sqlite/files/system_errors.h"
 #include "host/sqlite/files/write_access.h"
+#include "host/sqlite/files/write_rights.h"
