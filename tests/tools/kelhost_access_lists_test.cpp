@@ -28,6 +28,7 @@
 #include "kelhost_paused.h"
 #include "kelhost_run.h"
 #include "made_users.h"
+#include "shared_folder_fixture.h"
 
 namespace kelhost_test {
 namespace {
@@ -36,9 +37,6 @@ namespace fs = std::filesystem;
 using test_files::ApplicableLogs;
 using test_files::Query;
 using test_files::RemoveKeptLogFiles;
-using test_files::Sql;
-
-constexpr int kWaitsDividedBy = 10;
 
 // Gives `path` the access ACL of `text` ("u::rw-,u:bob:rw-,..."): false
 // where the file system keeps no ACLs.
@@ -50,7 +48,7 @@ bool SetAcl(const std::string& path, const std::string& text) {
   return set;
 }
 
-class KelhostCliAccessLists : public ::testing::Test {
+class KelhostCliAccessLists : public SharedFolderTest {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make users";
@@ -62,13 +60,7 @@ class KelhostCliAccessLists : public ::testing::Test {
     hank_ = users_.User("kpan", "-U -G " + h_);
     carl_ = users_.User("kpac", "-U");
     ASSERT_FALSE(eve_.empty() || bob_.empty() || hank_.empty() || carl_.empty());
-    ::chmod(dir_.path().c_str(), 0755);
-    WriteFile(dir_.File("vertrag.txt"), ContractWith());
-    WriteFile(dir_.File("artikel.csv"), kValidArticles);
-    shared_ = dir_.File("shared");
-    fs::create_directory(shared_);
-    ::chmod(shared_.c_str(), 01777);
-    db_ = shared_ + "/x.db";
+    MakeSharedFolder();
     const Result made = As("root", {"init", db_, "--sample"});
     ASSERT_EQ(made.status, 0) << made.err;
     for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"})
@@ -82,46 +74,6 @@ class KelhostCliAccessLists : public ::testing::Test {
   // The database's ACL, its mask `mask`.
   std::string DbAcl(const std::string& mask) const {
     return "u::rw-,u:" + bob_ + ":rw-,g::r--,g:" + h_ + ":rw-,m::" + mask + ",o::r--";
-  }
-
-  Launch LaunchAs(const std::string& user, const std::vector<std::string>& args) {
-    Launch l{args, dir_.File("stdout.txt"), dir_.File("stderr.txt"), ""};
-    l.exe = KELHOST_PAUSED_PATH;
-    l.env.push_back("KELHOST_WAITS_DIVIDED_BY=" + std::to_string(kWaitsDividedBy));
-    if (user != "root") l.user = user;
-    return l;
-  }
-  Result As(const std::string& user, const std::vector<std::string>& args) { return RunKelhost(LaunchAs(user, args)); }
-
-  std::vector<std::vector<std::string>> Commands() const {
-    return {{"show", db_, "Artikel"},
-            {"debitor", db_, "--contract", dir_.File("vertrag.txt"), "--articles", dir_.File("artikel.csv")},
-            {"setting", db_, "Farbe", "blau"},
-            {"persist", db_, "Zaehler", "1"}};
-  }
-
-  // The test's own switch of the journal mode, as another program's (see
-  // kelhost_log_files_test.cpp).
-  void SwitchJournal(const std::string& mode) {
-    ::chmod(shared_.c_str(), 0777);
-    Sql(db_, "PRAGMA journal_mode = " + mode);
-    ::chmod(shared_.c_str(), 01777);
-  }
-
-  static void Plant(const std::string& path, const std::string& bytes, const std::string& user, mode_t mode = 0644) {
-    fs::remove(path);
-    WriteFile(path, bytes);
-    ASSERT_EQ(::chown(path.c_str(), MadeUsers::Uid(user), MadeUsers::PrimaryGid(user)), 0);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-  }
-
-  std::string Refusal(const std::string& command, const std::string& log, const std::string& is) const {
-    return "kelhost: " + command + ": " + db_ + " has " + log + " beside it, which " + is +
-           "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
-           "kelhost leaves both alone\n";
-  }
-  static std::string MayNotWrite(const std::string& user) {
-    return "belongs to the user " + user + ", who may not write the database";
   }
 
   // The log files beside the database carry its group, mode and ACL.
@@ -139,10 +91,7 @@ class KelhostCliAccessLists : public ::testing::Test {
 
   std::string Article() const { return Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'").at(0); }
 
-  TempDir dir_;
-  MadeUsers users_;
   std::string g_, h_, eve_, bob_, hank_, carl_;
-  std::string shared_, db_;
 };
 
 // eve, in the database's group whose entry is r--, puts a real log (or, in

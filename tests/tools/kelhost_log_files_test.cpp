@@ -29,6 +29,7 @@
 #include "kelhost_paused.h"
 #include "kelhost_run.h"
 #include "made_users.h"
+#include "shared_folder_fixture.h"
 
 namespace kelhost_test {
 namespace {
@@ -37,12 +38,8 @@ namespace fs = std::filesystem;
 using test_files::ApplicableLogs;
 using test_files::Query;
 using test_files::RemoveKeptLogFiles;
-using test_files::Sql;
 
-// Every wait ten times shorter, as in the other tests of readers.
-constexpr int kWaitsDividedBy = 10;
-
-class KelhostCliLogFileOwners : public ::testing::Test {
+class KelhostCliLogFileOwners : public SharedFolderTest {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make users";
@@ -53,62 +50,13 @@ class KelhostCliLogFileOwners : public ::testing::Test {
     guest_ = users_.User("kpls", "-U -G " + group_);
     outsider_ = users_.User("kplx", "-U");
     ASSERT_FALSE(owner_.empty() || member_.empty() || guest_.empty() || outsider_.empty());
-    shared_ = SharedFolderWithInputs(dir_);
-    db_ = shared_ + "/x.db";
+    MakeSharedFolder();
     const Result made = As(owner_, {"init", db_, "--sample"});
     ASSERT_EQ(made.status, 0) << made.err;
     ::chmod(db_.c_str(), 0664);
   }
 
-  Launch LaunchAs(const std::string& user, const std::vector<std::string>& args) {
-    Launch l{args, dir_.File("stdout.txt"), dir_.File("stderr.txt"), ""};
-    l.exe = KELHOST_PAUSED_PATH;
-    l.env.push_back("KELHOST_WAITS_DIVIDED_BY=" + std::to_string(kWaitsDividedBy));
-    if (user != "root") l.user = user;
-    return l;
-  }
-  Result As(const std::string& user, const std::vector<std::string>& args) { return RunKelhost(LaunchAs(user, args)); }
-
-  // The commands that open the database, each as a user may run it.
-  std::vector<std::vector<std::string>> Commands() const {
-    return {{"show", db_, "Artikel"},
-            {"debitor", db_, "--contract", dir_.File("vertrag.txt"), "--articles", dir_.File("artikel.csv")},
-            {"setting", db_, "Farbe", "blau"},
-            {"persist", db_, "Zaehler", "1"}};
-  }
-
-  // The test's own switch of the database's journal mode, as another
-  // program's, which opens the owner's files as SQLite does: the kernel
-  // may keep root from that in a folder where anyone may make files
-  // (fs.protected_regular), so the folder is plain for the moment.
-  void SwitchJournal(const std::string& mode) {
-    ::chmod(shared_.c_str(), 0777);
-    Sql(db_, "PRAGMA journal_mode = " + mode);
-    ::chmod(shared_.c_str(), 01777);
-  }
-
-  // Puts `bytes` at `path` as `user`'s file, in the user's own group.
-  static void Plant(const std::string& path, const std::string& bytes, const std::string& user, mode_t mode = 0644) {
-    fs::remove(path);
-    WriteFile(path, bytes);
-    ASSERT_EQ(::chown(path.c_str(), MadeUsers::Uid(user), MadeUsers::PrimaryGid(user)), 0);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-  }
-
-  // What `command` says of the file `log` beside the database, which `is`.
-  std::string Refusal(const std::string& command, const std::string& log, const std::string& is) const {
-    return "kelhost: " + command + ": " + db_ + " has " + log + " beside it, which " + is +
-           "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
-           "kelhost leaves both alone\n";
-  }
-  static std::string MayNotWrite(const std::string& user) {
-    return "belongs to the user " + user + ", who may not write the database";
-  }
-
-  TempDir dir_;
-  MadeUsers users_;
   std::string group_, owner_, member_, guest_, outsider_;
-  std::string shared_, db_;
 };
 
 // The outsider puts a real log there after kelhost's look: in WAL mode

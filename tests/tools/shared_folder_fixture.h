@@ -1,0 +1,84 @@
+// A database in a folder where anyone may make files (mode 1777), beside
+// debitor's input files, for the tests of several users: the commands that
+// open it, run as root or as a user of the test's own through the test
+// build of kelhost (every wait ten times shorter), and the files those
+// users put beside it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "debitor_fixture.h"
+#include "file_helpers.h"
+#include "kelhost_run.h"
+#include "made_users.h"
+
+namespace kelhost_test {
+
+class SharedFolderTest : public ::testing::Test {
+ protected:
+  // Every wait ten times shorter, as in the other tests of readers.
+  static constexpr int kWaitsDividedBy = 10;
+
+  // The folder; the database's name in it is db_ (not made here).
+  void MakeSharedFolder() {
+    shared_ = SharedFolderWithInputs(dir_);
+    db_ = shared_ + "/x.db";
+  }
+
+  Launch LaunchAs(const std::string& user, const std::vector<std::string>& args) {
+    Launch l{args, dir_.File("stdout.txt"), dir_.File("stderr.txt"), ""};
+    l.exe = KELHOST_PAUSED_PATH;
+    l.env.push_back("KELHOST_WAITS_DIVIDED_BY=" + std::to_string(kWaitsDividedBy));
+    if (user != "root") l.user = user;
+    return l;
+  }
+  Result As(const std::string& user, const std::vector<std::string>& args) { return RunKelhost(LaunchAs(user, args)); }
+
+  // The commands that open the database, each as a user may run it.
+  std::vector<std::vector<std::string>> Commands() const {
+    return {{"show", db_, "Artikel"},
+            {"debitor", db_, "--contract", dir_.File("vertrag.txt"), "--articles", dir_.File("artikel.csv")},
+            {"setting", db_, "Farbe", "blau"},
+            {"persist", db_, "Zaehler", "1"}};
+  }
+
+  // The test's own switch of the database's journal mode, as another
+  // program's, which opens the owner's files as SQLite does: the kernel
+  // may keep root from that in a folder where anyone may make files
+  // (fs.protected_regular), so the folder is plain for the moment.
+  void SwitchJournal(const std::string& mode) {
+    ::chmod(shared_.c_str(), 0777);
+    test_files::Sql(db_, "PRAGMA journal_mode = " + mode);
+    ::chmod(shared_.c_str(), 01777);
+  }
+
+  // Puts `bytes` at `path` as `user`'s file, in the user's own group.
+  static void Plant(const std::string& path, const std::string& bytes, const std::string& user, mode_t mode = 0644) {
+    std::filesystem::remove(path);
+    WriteFile(path, bytes);
+    ASSERT_EQ(::chown(path.c_str(), MadeUsers::Uid(user), MadeUsers::PrimaryGid(user)), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+
+  // What `command` says of the file `log` beside the database, which `is`.
+  std::string Refusal(const std::string& command, const std::string& log, const std::string& is) const {
+    return "kelhost: " + command + ": " + db_ + " has " + log + " beside it, which " + is +
+           "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
+           "kelhost leaves both alone\n";
+  }
+  static std::string MayNotWrite(const std::string& user) {
+    return "belongs to the user " + user + ", who may not write the database";
+  }
+
+  TempDir dir_;
+  MadeUsers users_;
+  std::string shared_, db_;
+};
+
+}  // namespace kelhost_test
