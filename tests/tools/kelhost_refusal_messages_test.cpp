@@ -118,6 +118,21 @@ TEST_F(KelhostCliRefusalMessages, AJournalMetAsTheRunOptionsAreReadIsNamedAsEver
   EXPECT_EQ(Listing(shared_), (std::set<std::string>{"x.db"}));
 }
 
+// A database named as the user gives it, here without its folder: a log
+// put there after the look is named after that name, as the look names
+// it, not after the full path that SQLite opens it by.
+TEST_F(KelhostCliRefusalMessages, ALogRefusedAtItsOpenIsNamedAsTheDatabaseIsGiven) {
+  RemoveKeptLogFiles(db_);
+  const std::string log = ApplicableLogs(db_, true).at("-wal");
+  Launch l = Quick({"show", "x.db", "Artikel"});
+  l.cwd = shared_;
+  PausedKelhost run(l, host::sqlite::kStepLogFileOpening);
+  ASSERT_TRUE(run.Paused()) << Err();
+  Plant(db_ + "-wal", log);
+  EXPECT_EQ(run.Finish(), 2);
+  EXPECT_EQ(Err(), Refusal("show", "x.db", "x.db-wal", NotAWriter(), true));
+}
+
 // The other user's log, put beside the temporary database of init and
 // demo as SQLite is about to open the first of its log files, or just
 // after SQLite made the database, which it then reads with no pages yet

@@ -249,7 +249,7 @@ Db::Db(const std::string& path, Access access, int newPageSize, const std::strin
     if (const std::optional<StrayLogFile> refused = LogFileRefusal()) {
       sqlite3_close(db_);
       db_ = nullptr;
-      throw LogFileRefused(name_, refused->path, refused->what, refused->byOtherUser);
+      throw LogFileRefused(name_, AsGiven(refused->path), refused->what, refused->byOtherUser);
     }
     const std::string msg = ErrorWords(db_, rc);
     sqlite3_close(db_);
@@ -427,11 +427,26 @@ int Db::ReadAsGuest(const std::function<int()>& read) {
   }
 }
 
+std::string Db::AsGiven(const std::string& logPath) const {
+  // SQLite names the files beside a database after its full path; the look
+  // before the open, after the name as given.
+  for (const char* suffix : kLogSuffixes) {
+    const std::string_view s(suffix);
+    if (logPath.size() <= s.size() || !logPath.ends_with(s)) continue;
+    const std::string db = logPath.substr(0, logPath.size() - s.size());
+    struct stat a {}, b {};
+    if (db != path_ && ::stat(db.c_str(), &a) == 0 && ::stat(path_.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+      return path_ + suffix;
+  }
+  return logPath;
+}
+
 void Db::RaiseIfLogFileRefused() {
   const std::optional<StrayLogFile> refused = LogFileRefusal();
   if (!refused) return;
   const std::exception_ptr error =
-      std::make_exception_ptr(LogFileRefused(name_, refused->path, refused->what, refused->byOtherUser));
+      std::make_exception_ptr(LogFileRefused(name_, AsGiven(refused->path), refused->what, refused->byOtherUser));
   if (writing_ && !refusedInWrite_) refusedInWrite_ = error;
   std::rethrow_exception(error);
 }

@@ -315,6 +315,9 @@ class Db {
   sqlite3* db_ = nullptr;
   std::string path_;
   std::string name_;
+  // The log file `logPath`, as SQLite names it (after the database's full
+  // path), after the database's name as given where it is this database's.
+  std::string AsGiven(const std::string& logPath) const;
   // Close without the step and without raising: false where the file has
   // moved and other connections kept its log.
   bool LeaveLog();
