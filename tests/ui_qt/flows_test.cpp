@@ -3,6 +3,7 @@
 // as a script writes the same records, since both go through the same
 // rules of the dialog layer.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -373,6 +374,84 @@ TEST_F(QtFlows, NewContractTypeOnScreenWritesWhatTheScriptWrites) {
   EXPECT_EQ(person.Boxes(), std::vector<std::string>{"[Bitte ändern ...] Geben Sie dem Vertragstyp bitte einen Namen !"});
   EXPECT_FALSE(Lines(screen).empty());
   EXPECT_EQ(Lines(screen), Lines(script.result));
+}
+
+// "Ges.netto" of the position dialog is the total the dialog works out:
+// a person cannot type there, a script that types there fails naming it,
+// and the type's net sum is the sum of the totals the dialog worked out.
+TEST_F(QtFlows, ThePositionsTotalIsTheDialogsOwnOnScreenAndByScript) {
+  auto editType = [](host::sqlite::StandIn& host) {
+    auto ckt = std::dynamic_pointer_cast<CKT>(rt::CreateObject("kelPaktor2.CKT"));
+    std::shared_ptr<host::HostApplication> app = host.Application();
+    bool pbNew = true;
+    ckt->EditContractDefinition(app, pbNew);
+  };
+  // 12 * 3 over six months is 18,00 a quarter; three of them 54,00.
+  const char* const kTotal = "54,00";
+
+  const Run script = Scripted(
+      "type txtBezeichnung Schulung\n"
+      "untick chkVerlaengerbar\n"
+      "type txtDauer 6\n"
+      "select cboZahlungsperiode vierteljährlich\n"
+      "pick lvwArtikel Support\n"
+      "click cmdAddPos\n"
+      "type txtNettopreis 12*3\n"
+      "type txtAnzahl 3\n"
+      "type txtGesamt 999\n"
+      "click cmdOk\n"
+      "click cmdSave\n",
+      editType);
+  ASSERT_NE(script.result.error, nullptr);
+  try {
+    std::rethrow_exception(script.result.error);
+  } catch (const ui::ScriptFailure& e) {
+    EXPECT_STREQ(e.what(), "line 9: txtGesamt is locked: the dialog writes its text, the user cannot");
+  }
+  EXPECT_TRUE(Written(script.result, "kt_Vertragsdefinitionen", "NettoSumme").empty());
+
+  Person person;
+  const std::string editor = "frmFEditDefinitions";
+  person
+      .On(editor,
+          [](QWidget& w) {
+            Type(w, "txtBezeichnung", "Schulung");
+            Click(w, "chkVerlaengerbar");
+            Type(w, "txtDauer", "6");
+            Choose(w, "cboZahlungsperiode", "vierteljährlich");
+            Pick(w, "lvwArtikel", "Support");
+            Click(w, "cmdAddPos");
+          })
+      .On("frmFEditDefPositions",
+          [kTotal](QWidget& w) {
+            Type(w, "txtNettopreis", "12*3");
+            Type(w, "txtAnzahl", "3");
+            // The focus reaches the total; keys, Backspace, Delete and a
+            // paste change nothing there.
+            auto& total = Find<QLineEdit>(w, "txtGesamt");
+            QTest::mouseClick(&total, Qt::LeftButton);
+            EXPECT_EQ(w.focusWidget(), &total);
+            QTest::keyClick(&total, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&total, "999");
+            QTest::keyClick(&total, Qt::Key_Backspace);
+            QTest::keyClick(&total, Qt::Key_Delete);
+            QApplication::clipboard()->setText("abc");
+            QTest::keyClick(&total, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(total.text(), kTotal);
+            QTest::keyClick(&total, Qt::Key_Tab);
+            EXPECT_EQ(w.focusWidget(), &Find<QLineEdit>(w, "txtPreisM1"));
+            Click(w, "cmdOk");
+          })
+      .On(editor, [kTotal](QWidget& w) {
+        auto& positions = Find<QTreeWidget>(w, "lvwPositionen");
+        ASSERT_EQ(positions.topLevelItemCount(), 1);
+        EXPECT_EQ(positions.topLevelItem(0)->text(4), kTotal);  // G-Preis
+        Click(w, "cmdSave");
+      });
+  const host::sqlite::CallResult screen = OnScreen(person, editType);
+  ASSERT_EQ(screen.error, nullptr);
+  EXPECT_TRUE(person.Finished());
+  EXPECT_EQ(Written(screen, "kt_Vertragsdefinitionen", "NettoSumme"), std::vector<std::string>{"54"});
 }
 
 TEST_F(QtFlows, NewContractSavesTheStartTypedOnScreen) {
