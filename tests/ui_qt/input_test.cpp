@@ -243,6 +243,41 @@ TEST_F(QtUiInput, DateFieldsFrameChangesNothingItsButtonAndArrowKeysDo) {
   EXPECT_EQ(f->log, (Log{"DTPBeginn_Change", "DTPBeginn_Change", "DTPBeginn_Change"}));
 }
 
+TEST_F(QtUiInput, TheWheelStepsOnlyTheFieldThatHasTheFocus) {
+  ui::qt::FormWindow& w = Open(f);
+  auto* beginn = FocusWidget<QDateEdit>(w, f->DTPBeginn);
+  auto* period = Widget<QComboBox>(w, f->cboPeriod);
+  ASSERT_TRUE(beginn != nullptr && period != nullptr);
+
+  // The focus in a text box: scrolling past the date and the drop-down
+  // list changes neither.
+  QTest::mouseClick(Widget<QLineEdit>(w, f->txtRabatt), Qt::LeftButton);
+  for (int notches : {-3, 2}) {
+    TurnWheel(beginn, notches);
+    TurnWheel(period, notches);
+  }
+  EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2024, 3, 15));
+  EXPECT_EQ(beginn->text(), "15.03.2024");
+  EXPECT_EQ(f->cboPeriod.ListIndex(), 0);
+  EXPECT_EQ(period->currentIndex(), 0);
+  EXPECT_TRUE(f->log.empty());
+  EXPECT_EQ(FocusedControl(w), &f->txtRabatt);
+
+  // Each with the focus: the wheel steps it, as a key would.
+  TypeIntoDate(beginn, Into::Tab, "");
+  TurnWheel(beginn, -3);
+  EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2024, 3, 12));
+  EXPECT_EQ(beginn->text(), "12.03.2024");
+  TurnWheel(period, -1);  // not yet the list's
+  EXPECT_EQ(f->cboPeriod.ListIndex(), 0);
+  QTest::mouseClick(period, Qt::LeftButton);  // takes the focus (and opens the list)
+  QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : period, Qt::Key_Escape);
+  ASSERT_EQ(FocusedControl(w), &f->cboPeriod);
+  TurnWheel(period, -1);
+  EXPECT_EQ(f->cboPeriod.ListIndex(), 1);
+  EXPECT_EQ(f->log, (Log{"DTPBeginn_Change", "DTPBeginn_Change", "DTPBeginn_Change", "cboPeriod_Click:1"}));
+}
+
 TEST_F(QtUiInput, CancelledValidationSwallowsClicksKeysAndTab) {
   int validations = 0;
   f->txtRabatt.OnValidate = [&](bool& cancel) {

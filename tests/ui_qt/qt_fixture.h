@@ -22,11 +22,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -216,6 +219,25 @@ inline void TypeIntoDate(QDateEdit* field, Into into, const QString& text) {
   }
   ASSERT_TRUE(window->focusWidget() == field || field->isAncestorOf(window->focusWidget())) << NameOf(into);
   QTest::keyClicks(window->focusWidget(), text);
+}
+
+// Turns the mouse wheel by `notches` (up for more than 0) over the middle
+// of `widget`, as a person does: the wheel goes to the widget under the
+// pointer and on to those that hold it while none takes it.
+inline void TurnWheel(QWidget* widget, int notches) {
+  const QPoint middle = widget->rect().center();
+  QWidget* under = widget->childAt(middle);
+  if (under == nullptr) under = widget;
+  const QPointF at = under->mapFrom(widget, QPointF(middle));
+  for (int i = 0; i < std::abs(notches); ++i) {
+    QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As the window system's wheel comes: QApplication passes only such a
+    // wheel on to the widgets that hold the one under the pointer (sendEvent
+    // would make it Qt's own, which stays where it is sent).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(under, &wheel);
+  }
 }
 
 // Runs `action` once the event loop runs next: inside a modal window or
