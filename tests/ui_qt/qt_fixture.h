@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
@@ -238,6 +240,13 @@ inline void TurnWheel(QWidget* widget, int notches) {
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     QApplication::instance()->notify(under, &wheel);
   }
+}
+
+// Whether Qt's German translations are installed (Debian's
+// qt6-translations-l10n): the front end shows Qt's standard texts in
+// German then, and in English without them.
+inline bool GermanQt() {
+  return QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"));
 }
 
 // Runs `action` once the event loop runs next: inside a modal window or
