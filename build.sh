@@ -7,7 +7,8 @@
 # First it installs the Debian packages of tools/debian-packages.txt that
 # are missing, with apt-get. That takes root: anyone else is given the one
 # apt-get line to run and nothing is done. Packages marked optional there
-# (Qt) may fail to install; the build then goes on without them.
+# (Qt, its translations, a font) may fail to install, each on its own; the
+# build then goes on without them.
 set -euo pipefail
 
 usage() {
@@ -41,9 +42,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   # Without the package lists only the optional packages may be missing.
   apt-get update -qq || [ ${#required[@]} -eq 0 ]
   if [ ${#required[@]} -gt 0 ]; then apt-get install -y -qq "${required[@]}"; fi
-  if [ ${#optional[@]} -gt 0 ] && ! apt-get install -y -qq "${optional[@]}"; then
-    echo "build.sh: cannot install ${optional[*]}; building without the dialogs on screen" >&2
-  fi
+  # Each optional package on its own: one that cannot be installed keeps
+  # none of the others out.
+  for name in "${optional[@]}"; do
+    apt-get install -y -qq "$name" || echo "build.sh: cannot install $name; building without it" >&2
+  done
 fi
 
 cmake -S . -B build -G Ninja

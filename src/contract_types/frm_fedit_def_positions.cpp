@@ -54,6 +54,9 @@ frmFEditDefPositions::frmFEditDefPositions() : Form("frmFEditDefPositions") {
   cmdOk.SetCaption("Übernehmen");
   cmdCancel.SetCaption("Abbrechen");
   for (ui::TextBox* box : {&txtNettopreis, &txtAnzahl, &txtGesamt}) box->SetAlignment(ui::TextBox::Alignment::Right);
+  // The total is the dialog's own (CalcTotal): the editor lists it as the
+  // position's total and its save adds it up into the type's net sum.
+  txtGesamt.SetLocked(true);
 
   txtAnzahl.OnKeyPress = [](int16_t& KeyAscii) { NumberKeyFilter(KeyAscii, "-"); };
   txtAnzahl.OnValidate = [this](bool& Cancel) { ValidateAmount(txtAnzahl, Cancel); };

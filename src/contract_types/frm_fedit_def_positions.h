@@ -56,7 +56,7 @@ class frmFEditDefPositions : public ui::Form {
   ui::Frame Frame2{*this, "Frame2"};
   ui::Label lblPeriod{Frame2, "lblPeriod"};
   ui::Label lvlGesnetto{Frame2, "lvlGesnetto"};
-  ui::TextBox txtGesamt{Frame2, "txtGesamt"};
+  ui::TextBox txtGesamt{Frame2, "txtGesamt"};  // locked: the total CalcTotal writes
   ui::Label lblDuration{Frame2, "lblDuration"};
 
   ui::Frame Frame3{*this, "Frame3"};

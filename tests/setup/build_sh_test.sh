@@ -82,14 +82,17 @@ fi
 apt-get install kp-missing kp-missing-qt" ] || fail "not root: $err"
 
 if [ "$(id -u)" = 0 ]; then
-  # Root: the lists updated once, the required installed, then the optional.
-  copy 'bash\nkp-missing\nkp-fails-qt optional\n'
+  # Root: the lists updated once, the required installed, then each
+  # optional one on its own: one that fails keeps none of the others out.
+  copy 'bash\nkp-missing\nkp-fails-qt optional\nkp-missing-words optional\n'
   run "$tmp/p/build.sh" test
   [ "$status" = 0 ] && [[ "$out" == *"100% tests passed"* ]] || fail "root: $status $out $err"
   [ "$(cat "$tmp/log")" = "noninteractive apt-get update -qq
 noninteractive apt-get install -y -qq kp-missing
-noninteractive apt-get install -y -qq kp-fails-qt" ] || fail "root: $(cat "$tmp/log")"
-  [[ "$err" == *"build.sh: cannot install kp-fails-qt; building without the dialogs on screen"* ]] || fail "root: $err"
+noninteractive apt-get install -y -qq kp-fails-qt
+noninteractive apt-get install -y -qq kp-missing-words" ] || fail "root: $(cat "$tmp/log")"
+  [[ "$err" == *"build.sh: cannot install kp-fails-qt; building without it"* ]] || fail "root: $err"
+  [[ "$err" != *"kp-missing-words;"* ]] || fail "root: $err"
   # A required package that cannot be installed stops the script.
   copy 'kp-fails\nkp-missing-qt optional\n'
   run "$tmp/p/build.sh" test

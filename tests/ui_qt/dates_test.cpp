@@ -153,6 +153,102 @@ TEST_F(QtDates, TextThatIsNoDateKeepsTheFieldsDate) {
   });
 }
 
+// Keys as a person presses them in the focused widget of `window`: each
+// character of `keys` typed, but kBack (Backspace), kDelete, kLeft and
+// kShiftLeft (Shift+Left, which selects).
+constexpr char16_t kBack = u'\b';
+constexpr char16_t kDelete = u'\x7f';
+constexpr char16_t kLeft = u'<';
+constexpr char16_t kShiftLeft = u'{';
+
+void Press(QWidget* window, const QString& keys) {
+  for (QChar c : keys) {
+    QWidget* focus = window->focusWidget();
+    if (c == kBack) {
+      QTest::keyClick(focus, Qt::Key_Backspace);
+    } else if (c == kDelete) {
+      QTest::keyClick(focus, Qt::Key_Delete);
+    } else if (c == kLeft || c == kShiftLeft) {
+      QTest::keyClick(focus, Qt::Key_Left, c == kShiftLeft ? Qt::ShiftModifier : Qt::NoModifier);
+    } else {
+      QTest::keyClicks(focus, QString(c));
+    }
+  }
+}
+
+TEST_F(QtDates, AClickIntoTheTypedTextPutsTheCaretIntoThePartThatDigitsThenReplace) {
+  struct Case {
+    const char* typed;  // from Tab
+    Into into;          // then a click into that part of it
+    const char* then;
+    const char* shown;  // before the field is left
+  };
+  const std::vector<Case> cases = {
+      {"01.02.2027", Into::Day, "15", "15.02.2027"},   {"01.02.2027", Into::Year, "2030", "01.02.2030"},
+      {"01.02.2027", Into::Month, "11", "01.11.2027"}, {"01022027", Into::Day, "3", "3.02.2027"},
+      {"1.2.2027", Into::Day, "15", "15.2.2027"},       {"01.02.2027", Into::Day, "4.3", "4.3.2027"},
+  };
+  OnEachField([&](const Field& f) {
+    for (const Case& c : cases) {
+      for (bool enter : {false, true}) {
+        const std::string what = f.name + ": " + c.typed + ", " + NameOf(c.into) + ", " + c.then;
+        Reset(f);
+        TypeIntoDate(f.edit, Into::Tab, c.typed);
+        ClickIntoPart(f.edit, c.into);
+        Press(f.edit->window(), c.then);
+        EXPECT_EQ(f.edit->text().toStdString(), c.shown) << what;
+        Leave(f, enter);
+        const QDate read = QDate::fromString(c.shown, "d.M.yyyy");
+        EXPECT_EQ(Outcome(f), (read.toString("dd.MM.yyyy") + " / " + read.toString("dd.MM.yyyy")).toStdString())
+            << what << (enter ? ", Enter" : ", Tab");
+      }
+    }
+  });
+}
+
+TEST_F(QtDates, BackspaceTakesBackTheLastDigitWithTheFullStopTheFieldAddedAndWhatIsShownIsRead) {
+  struct Case {
+    Into into;
+    QString keys;
+    const char* shown;    // before the field is left
+    const char* outcome;  // "<date> / <shown>" once it is left
+  };
+  const QString back(kBack);
+  const std::vector<Case> cases = {
+      // A day or a month that moved on: its last digit and the full stop go.
+      {Into::Tab, "01" + back, "0", "15.03.2024 / 15.03.2024"},
+      {Into::Tab, "01" + back + "2022027", "02.02.2027", "02.02.2027 / 02.02.2027"},
+      {Into::Tab, "0102" + back, "01.0", "15.03.2024 / 15.03.2024"},
+      {Into::Tab, "0102" + back + "32027", "01.03.2027", "01.03.2027 / 01.03.2027"},
+      {Into::Tab, "4" + back + "5.6.2027", "5.6.2027", "05.06.2027 / 05.06.2027"},
+      // A full stop typed after the part moved on was the person's.
+      {Into::Tab, "01." + back + ".02.2027", "01.02.2027", "01.02.2027 / 01.02.2027"},
+      // The day of the date moved on to its month: the month stays.
+      {Into::Day, "01" + back, "0.03.2024", "15.03.2024 / 15.03.2024"},
+      {Into::Day, "01" + back + "2", "02.03.2024", "02.03.2024 / 02.03.2024"},
+      // The year: its last digit.
+      {Into::Tab, "01022028" + back + "7", "01.02.2027", "01.02.2027 / 01.02.2027"},
+      // Delete, and a selection typed over.
+      {Into::Tab, "01.02.2027" + QString(4, kLeft) + QString(4, kDelete) + "2030", "01.02.2030",
+       "01.02.2030 / 01.02.2030"},
+      {Into::Tab, "01.02.2027" + QString(2, kShiftLeft) + "30", "01.02.2030", "01.02.2030 / 01.02.2030"},
+      {Into::Tab, "01.02.2027" + QString(4, kShiftLeft) + back + "2030", "01.02.2030", "01.02.2030 / 01.02.2030"},
+      // What is shown is what is read, also when it is no date.
+      {Into::Tab, "01.02.2027" + QString(4, kLeft) + "3", "01.02.32027", "15.03.2024 / 15.03.2024"},
+  };
+  OnEachField([&](const Field& f) {
+    for (const Case& c : cases) {
+      const std::string what = f.name + ": " + c.keys.toStdString() + " from " + NameOf(c.into);
+      Reset(f);
+      TypeIntoDate(f.edit, c.into, "");
+      Press(f.edit->window(), c.keys);
+      EXPECT_EQ(f.edit->text().toStdString(), c.shown) << what;
+      Leave(f, false);
+      EXPECT_EQ(Outcome(f), c.outcome) << what;
+    }
+  });
+}
+
 // Tab from the start date stops on the check box of the date the contract
 // was closed: a click into that date's day still types there.
 TEST_F(QtDates, AClickIntoTheDateBesideItsFocusedCheckBoxTypesThere) {

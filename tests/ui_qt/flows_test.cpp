@@ -3,6 +3,7 @@
 // as a script writes the same records, since both go through the same
 // rules of the dialog layer.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -183,6 +184,36 @@ void TypeDate(QWidget& window, const char* name, Into into, const QString& text)
   QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
 }
 
+// A new type "Schulung" of six months paid quarterly, with one position,
+// article "Support" at 12 * 3 over the term, three of them, entered as far
+// as the position dialog's confirmation: as a script plays it, and as a
+// person enters it in the editor and then in the position dialog.
+constexpr const char* kSchulungScript =
+    "type txtBezeichnung Schulung\n"
+    "select cboStatus freigegeben\n"
+    "untick chkVerlaengerbar\n"
+    "type txtDauer 6\n"
+    "select cboZahlungsperiode vierteljährlich\n"
+    "pick lvwArtikel Support\n"
+    "click cmdAddPos\n"
+    "type txtNettopreis 12*3\n"
+    "type txtAnzahl 3\n";
+
+void EnterSchulung(QWidget& editor) {
+  Type(editor, "txtBezeichnung", "Schulung");
+  Choose(editor, "cboStatus", "freigegeben");
+  Click(editor, "chkVerlaengerbar");
+  Type(editor, "txtDauer", "6");
+  Choose(editor, "cboZahlungsperiode", "vierteljährlich");
+  Pick(editor, "lvwArtikel", "Support");
+  Click(editor, "cmdAddPos");
+}
+
+void EnterSchulungPosition(QWidget& dialog) {
+  Type(dialog, "txtNettopreis", "12*3");
+  Type(dialog, "txtAnzahl", "3");
+}
+
 // --- the records a run wrote ---------------------------------------------------------
 
 std::string Text(const rt::Variant& v) {
@@ -254,6 +285,14 @@ class QtFlows : public QtFixture<nctest::NewContractTest> {
     return run;
   }
 
+  // The host's call that opens the contract-type editor for a new type.
+  static void EditNewType(host::sqlite::StandIn& host) {
+    auto ckt = std::dynamic_pointer_cast<CKT>(rt::CreateObject("kelPaktor2.CKT"));
+    std::shared_ptr<host::HostApplication> app = host.Application();
+    bool pbNew = true;
+    ckt->EditContractDefinition(app, pbNew);
+  }
+
   // `call` on a new host with `person` at the screen.
   static host::sqlite::CallResult OnScreen(Person& person, const std::function<void(host::sqlite::StandIn&)>& call) {
     auto host = NewHost();
@@ -318,27 +357,9 @@ TEST_F(QtFlows, NewContractOnScreenWritesWhatTheScriptWrites) {
 }
 
 TEST_F(QtFlows, NewContractTypeOnScreenWritesWhatTheScriptWrites) {
-  auto editType = [](host::sqlite::StandIn& host) {
-    auto ckt = std::dynamic_pointer_cast<CKT>(rt::CreateObject("kelPaktor2.CKT"));
-    std::shared_ptr<host::HostApplication> app = host.Application();
-    bool pbNew = true;
-    ckt->EditContractDefinition(app, pbNew);
-  };
 
-  const Run script = Scripted(
-      "click cmdSave\n"
-      "type txtBezeichnung Schulung\n"
-      "select cboStatus freigegeben\n"
-      "untick chkVerlaengerbar\n"
-      "type txtDauer 6\n"
-      "select cboZahlungsperiode vierteljährlich\n"
-      "pick lvwArtikel Support\n"
-      "click cmdAddPos\n"
-      "type txtNettopreis 12*3\n"
-      "type txtAnzahl 3\n"
-      "click cmdOk\n"
-      "click cmdSave\n",
-      editType);
+  const Run script = Scripted(std::string("click cmdSave\n") + kSchulungScript + "click cmdOk\nclick cmdSave\n",
+                              EditNewType);
   ASSERT_EQ(script.result.error, nullptr);
   EXPECT_EQ(script.boxes, "[Bitte ändern ...] Geben Sie dem Vertragstyp bitte einen Namen !\n");
 
@@ -346,20 +367,10 @@ TEST_F(QtFlows, NewContractTypeOnScreenWritesWhatTheScriptWrites) {
   const std::string editor = "frmFEditDefinitions";
   person.On(editor, [](QWidget& w) { Click(w, "cmdSave"); })
       .Answer(QMessageBox::Ok)
-      .On(editor,
-          [](QWidget& w) {
-            Type(w, "txtBezeichnung", "Schulung");
-            Choose(w, "cboStatus", "freigegeben");
-            Click(w, "chkVerlaengerbar");
-            Type(w, "txtDauer", "6");
-            Choose(w, "cboZahlungsperiode", "vierteljährlich");
-            Pick(w, "lvwArtikel", "Support");
-            Click(w, "cmdAddPos");
-          })
+      .On(editor, EnterSchulung)
       .On("frmFEditDefPositions",
           [](QWidget& w) {
-            Type(w, "txtNettopreis", "12*3");
-            Type(w, "txtAnzahl", "3");
+            EnterSchulungPosition(w);
             EXPECT_TRUE(SavePicture(w.grab().toImage(), "flow-position-dialog"));
             Click(w, "cmdOk");
           })
@@ -367,12 +378,63 @@ TEST_F(QtFlows, NewContractTypeOnScreenWritesWhatTheScriptWrites) {
         EXPECT_TRUE(SavePicture(w.grab().toImage(), "flow-editor"));
         Click(w, "cmdSave");
       });
-  const host::sqlite::CallResult screen = OnScreen(person, editType);
+  const host::sqlite::CallResult screen = OnScreen(person, EditNewType);
   ASSERT_EQ(screen.error, nullptr);
   EXPECT_TRUE(person.Finished());
   EXPECT_EQ(person.Boxes(), std::vector<std::string>{"[Bitte ändern ...] Geben Sie dem Vertragstyp bitte einen Namen !"});
   EXPECT_FALSE(Lines(screen).empty());
   EXPECT_EQ(Lines(screen), Lines(script.result));
+}
+
+// "Ges.netto" of the position dialog is the total the dialog works out:
+// a person cannot type there, a script that types there fails naming it,
+// and the type's net sum is the sum of the totals the dialog worked out.
+TEST_F(QtFlows, ThePositionsTotalIsTheDialogsOwnOnScreenAndByScript) {
+  // 12 * 3 over six months is 18,00 a quarter, three of them 54,00.
+  const char* const kTotal = "54,00";
+
+  const Run script =
+      Scripted(std::string(kSchulungScript) + "type txtGesamt 999\nclick cmdOk\nclick cmdSave\n", EditNewType);
+  ASSERT_NE(script.result.error, nullptr);
+  try {
+    std::rethrow_exception(script.result.error);
+  } catch (const ui::ScriptFailure& e) {
+    EXPECT_STREQ(e.what(), "line 10: txtGesamt is locked: the dialog writes its text, the user cannot");
+  }
+  EXPECT_TRUE(Written(script.result, "kt_Vertragsdefinitionen", "NettoSumme").empty());
+
+  Person person;
+  const std::string editor = "frmFEditDefinitions";
+  person.On(editor, EnterSchulung)
+      .On("frmFEditDefPositions",
+          [kTotal](QWidget& w) {
+            EnterSchulungPosition(w);
+            // The focus reaches the total; keys, Backspace, Delete and a
+            // paste change nothing there.
+            auto& total = Find<QLineEdit>(w, "txtGesamt");
+            QTest::mouseClick(&total, Qt::LeftButton);
+            EXPECT_EQ(w.focusWidget(), &total);
+            QTest::keyClick(&total, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&total, "999");
+            QTest::keyClick(&total, Qt::Key_Backspace);
+            QTest::keyClick(&total, Qt::Key_Delete);
+            QApplication::clipboard()->setText("abc");
+            QTest::keyClick(&total, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(total.text(), kTotal);
+            QTest::keyClick(&total, Qt::Key_Tab);
+            EXPECT_EQ(w.focusWidget(), &Find<QLineEdit>(w, "txtPreisM1"));
+            Click(w, "cmdOk");
+          })
+      .On(editor, [kTotal](QWidget& w) {
+        auto& positions = Find<QTreeWidget>(w, "lvwPositionen");
+        ASSERT_EQ(positions.topLevelItemCount(), 1);
+        EXPECT_EQ(positions.topLevelItem(0)->text(4), kTotal);  // G-Preis
+        Click(w, "cmdSave");
+      });
+  const host::sqlite::CallResult screen = OnScreen(person, EditNewType);
+  ASSERT_EQ(screen.error, nullptr);
+  EXPECT_TRUE(person.Finished());
+  EXPECT_EQ(Written(screen, "kt_Vertragsdefinitionen", "NettoSumme"), std::vector<std::string>{"54"});
 }
 
 TEST_F(QtFlows, NewContractSavesTheStartTypedOnScreen) {

@@ -9,9 +9,12 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "platform/ui/ui_fixture.h"
@@ -241,6 +244,77 @@ TEST_F(QtUiInput, DateFieldsFrameChangesNothingItsButtonAndArrowKeysDo) {
   QTest::keyClick(beginn, Qt::Key_Down);
   EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2023, 3, 17));
   EXPECT_EQ(f->log, (Log{"DTPBeginn_Change", "DTPBeginn_Change", "DTPBeginn_Change"}));
+}
+
+TEST_F(QtUiInput, TheWheelStepsOnlyTheFieldThatHasTheFocus) {
+  ui::qt::FormWindow& w = Open(f);
+  auto* beginn = FocusWidget<QDateEdit>(w, f->DTPBeginn);
+  auto* period = Widget<QComboBox>(w, f->cboPeriod);
+  ASSERT_TRUE(beginn != nullptr && period != nullptr);
+
+  // The focus in a text box: scrolling past the date and the drop-down
+  // list changes neither.
+  QTest::mouseClick(Widget<QLineEdit>(w, f->txtRabatt), Qt::LeftButton);
+  for (int notches : {-3, 2}) {
+    TurnWheel(beginn, notches);
+    TurnWheel(period, notches);
+  }
+  EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2024, 3, 15));
+  EXPECT_EQ(beginn->text(), "15.03.2024");
+  EXPECT_EQ(f->cboPeriod.ListIndex(), 0);
+  EXPECT_EQ(period->currentIndex(), 0);
+  EXPECT_TRUE(f->log.empty());
+  EXPECT_EQ(FocusedControl(w), &f->txtRabatt);
+
+  // Each with the focus: the wheel steps it, as a key would.
+  TypeIntoDate(beginn, Into::Tab, "");
+  TurnWheel(beginn, -3);
+  EXPECT_EQ(f->DTPBeginn.Value(), rt::DateSerial(2024, 3, 12));
+  EXPECT_EQ(beginn->text(), "12.03.2024");
+  TurnWheel(period, -1);  // not yet the list's
+  EXPECT_EQ(f->cboPeriod.ListIndex(), 0);
+  QTest::mouseClick(period, Qt::LeftButton);  // takes the focus (and opens the list)
+  QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : period, Qt::Key_Escape);
+  ASSERT_EQ(FocusedControl(w), &f->cboPeriod);
+  TurnWheel(period, -1);
+  EXPECT_EQ(f->cboPeriod.ListIndex(), 1);
+  EXPECT_EQ(f->log, (Log{"DTPBeginn_Change", "DTPBeginn_Change", "DTPBeginn_Change", "cboPeriod_Click:1"}));
+}
+
+TEST_F(QtUiInput, QtsOwnWordsAreGermanAndTheDatesKeepTheirFormat) {
+  ui::qt::FormWindow& w = Open(f);
+  auto* beginn = FocusWidget<QDateEdit>(w, f->DTPBeginn);
+  EXPECT_EQ(beginn->text(), "15.03.2024");
+  // The calendar names the month and the days in German.
+  QTest::mouseClick(beginn, Qt::LeftButton, {}, QPoint(beginn->width() - 4, beginn->height() / 2));
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  auto* calendar = popup->findChild<QCalendarWidget*>();
+  ASSERT_NE(calendar, nullptr);
+  auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->text(), "März");
+  QStringList months;
+  for (QAction* a : month->menu()->actions()) months << a->text();
+  EXPECT_EQ(months.mid(0, 3), (QStringList{"Januar", "Februar", "März"}));
+  auto* days = calendar->findChild<QTableView*>("qt_calendar_calendarview");
+  ASSERT_NE(days, nullptr);
+  QStringList heading;
+  for (int column = 0; column < days->model()->columnCount(); ++column)
+    heading << days->model()->index(0, column).data().toString();
+  EXPECT_EQ(heading.first(), "Mo.");
+  EXPECT_EQ(heading.last(), "So.");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  // A text field's context menu in Qt's German words, where installed.
+  if (!GermanQt()) GTEST_SKIP() << "Qt's German translations are not installed (qt6-translations-l10n)";
+  const std::unique_ptr<QMenu> menu(Widget<QLineEdit>(w, f->txtRabatt)->createStandardContextMenu());
+  QStringList entries;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) entries << a->text().remove('&').section('\t', 0, 0);
+  EXPECT_TRUE(entries.contains("Rückgängig")) << entries.join(", ").toStdString();
+  EXPECT_TRUE(entries.contains("Alles auswählen")) << entries.join(", ").toStdString();
 }
 
 TEST_F(QtUiInput, CancelledValidationSwallowsClicksKeysAndTab) {

@@ -19,14 +19,19 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -186,30 +191,62 @@ inline const char* NameOf(Into into) {
 // The date field of a date picker's widget.
 inline QDateEdit* DateFieldOf(QWidget* picker) { return picker->findChild<QDateEdit*>(); }
 
+// Clicks into the day, month or year (`into`) of the text a date field
+// shows, "dd.MM.yyyy" or typed so far: between the part's first two
+// digits.
+inline void ClickIntoPart(QDateEdit* field, Into into) {
+  auto* line = field->findChild<QLineEdit*>();
+  const int caret = into == Into::Day ? 1 : into == Into::Month ? 4 : 8;
+  const int y = line->height() / 2;
+  int x = 0;
+  while (x < line->width() && line->cursorPositionAt(QPoint(x, y)) != caret) ++x;
+  ASSERT_LT(x, line->width()) << "no place for the caret at " << caret << " in " << line->text().toStdString();
+  QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, y));
+}
+
 // Brings the keyboard focus into the date field `into` says, with the keys
-// and clicks a person uses, and types `text` there key by key. A click
-// lands on the text of the part between its first two digits ("dd.MM.yyyy").
+// and clicks a person uses, and types `text` there key by key.
 inline void TypeIntoDate(QDateEdit* field, Into into, const QString& text) {
   QWidget* window = field->window();
   const auto key = [window](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(window->focusWidget(), k, m);
   };
-  auto* line = field->findChild<QLineEdit*>();
   if (into == Into::Tab || into == Into::BackTab) {
     // A click into the field gives it the focus.
-    QTest::mouseClick(line, Qt::LeftButton);
+    QTest::mouseClick(field->findChild<QLineEdit*>(), Qt::LeftButton);
     key(into == Into::Tab ? Qt::Key_Backtab : Qt::Key_Tab, into == Into::Tab ? Qt::ShiftModifier : Qt::NoModifier);
     key(into == Into::Tab ? Qt::Key_Tab : Qt::Key_Backtab, into == Into::Tab ? Qt::NoModifier : Qt::ShiftModifier);
   } else {
-    const int caret = into == Into::Day ? 1 : into == Into::Month ? 4 : 8;
-    const int y = line->height() / 2;
-    int x = 0;
-    while (x < line->width() && line->cursorPositionAt(QPoint(x, y)) != caret) ++x;
-    ASSERT_LT(x, line->width()) << "no place for the caret at " << caret << " in " << line->text().toStdString();
-    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, y));
+    ClickIntoPart(field, into);
   }
   ASSERT_TRUE(window->focusWidget() == field || field->isAncestorOf(window->focusWidget())) << NameOf(into);
   QTest::keyClicks(window->focusWidget(), text);
+}
+
+// Turns the mouse wheel by `notches` (up for more than 0) over the middle
+// of `widget`, as a person does: the wheel goes to the widget under the
+// pointer and on to those that hold it while none takes it.
+inline void TurnWheel(QWidget* widget, int notches) {
+  const QPoint middle = widget->rect().center();
+  QWidget* under = widget->childAt(middle);
+  if (under == nullptr) under = widget;
+  const QPointF at = under->mapFrom(widget, QPointF(middle));
+  for (int i = 0; i < std::abs(notches); ++i) {
+    QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As the window system's wheel comes: QApplication passes only such a
+    // wheel on to the widgets that hold the one under the pointer (sendEvent
+    // would make it Qt's own, which stays where it is sent).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(under, &wheel);
+  }
+}
+
+// Whether Qt's German translations are installed (Debian's
+// qt6-translations-l10n): the front end shows Qt's standard texts in
+// German then, and in English without them.
+inline bool GermanQt() {
+  return QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"));
 }
 
 // Runs `action` once the event loop runs next: inside a modal window or

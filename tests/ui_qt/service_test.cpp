@@ -56,18 +56,21 @@ TEST_F(QtUiService, MessageBoxesShowTitleIconButtonsAndDefault) {
     QString defaultButton;
     ui::MsgResult answer;
   };
+  // Qt's own button texts in German, where its translations are installed.
+  const QString yes = GermanQt() ? "Ja" : "Yes";
+  const QString no = GermanQt() ? "Nein" : "No";
   const std::vector<Case> cases = {
       {"Geben Sie dem Vertragstyp bitte einen Namen !", ui::mb::IconInformation, "Bitte ändern ...", "",
        "Bitte ändern ...", QMessageBox::Information, {"OK"}, "OK", ui::MsgResult::Ok},
       {"Fehler &H5B\r\n(Objektvariable nicht festgelegt)\r\nin kt_FNewContract.cmdOK_Click", ui::mb::OkOnly,
        std::nullopt, "", "kelPaktor2", QMessageBox::NoIcon, {"OK"}, "OK", ui::MsgResult::Ok},
       {"Sie haben keine Vertragspositionen eingegeben!\r\nHaben Sie das gewollt?", 292,
-       "Vertrag ohne Rechnungslegung?", "", "Vertrag ohne Rechnungslegung?", QMessageBox::Question, {"Yes", "No"},
-       "No", ui::MsgResult::No},
+       "Vertrag ohne Rechnungslegung?", "", "Vertrag ohne Rechnungslegung?", QMessageBox::Question, {yes, no}, no,
+       ui::MsgResult::No},
       {"Wirklich löschen?", ui::mb::YesNo + ui::mb::IconQuestion, "Kelmaris Paktor", "", "Kelmaris Paktor",
-       QMessageBox::Question, {"Yes", "No"}, "Yes", ui::MsgResult::Yes},
-      {"Wirklich löschen?", 292, "Kelmaris Paktor", "Yes", "Kelmaris Paktor", QMessageBox::Question, {"Yes", "No"},
-       "No", ui::MsgResult::Yes},
+       QMessageBox::Question, {yes, no}, yes, ui::MsgResult::Yes},
+      {"Wirklich löschen?", 292, "Kelmaris Paktor", yes, "Kelmaris Paktor", QMessageBox::Question, {yes, no}, no,
+       ui::MsgResult::Yes},
       {"< kein Workflow >", ui::mb::IconExclamation, "Kelmaris Paktor", "", "Kelmaris Paktor", QMessageBox::Warning,
        {"OK"}, "OK", ui::MsgResult::Ok},
   };

@@ -116,6 +116,7 @@ void ScriptPlayer::TypeInto(const ScriptAction& a, Form& form, bool paste) {
     if (!user_.Type(*combo, a.argument)) Refused(a, form);
     if (!combo->HasFocus()) Fail(a, "the focus left " + a.control + " while the text was entered");
   } else if (auto* box = dynamic_cast<TextBox*>(&c)) {
+    if (box->Locked()) Fail(a, a.control + " is locked: the dialog writes its text, the user cannot");
     if (!user_.SelectAll(*box)) Refused(a, form);
     const bool done = paste ? user_.Paste(*box, a.argument) : user_.Type(*box, a.argument);
     if (!done || !box->HasFocus()) Fail(a, "the focus left " + a.control + " while the text was entered");

@@ -19,10 +19,11 @@
 // A broken script ends the run with ui::ScriptFailure, naming the line
 // ("line 7: ..."), which no event boundary or error trap stops:
 //  - an action the user cannot perform: the control is absent, of another
-//    kind, hidden, disabled or in a hidden or disabled frame; the entry or
-//    item is missing; the control holding the focus refuses to let it go
-//    (its validation cancels); a handler moves the focus away while the
-//    user types or pastes; a picker the user may not empty is emptied;
+//    kind, hidden, disabled or in a hidden or disabled frame; a text typed
+//    or pasted into a locked text box; the entry or item is missing; the
+//    control holding the focus refuses to let it go (its validation
+//    cancels); a handler moves the focus away while the user types or
+//    pastes; a picker the user may not empty is emptied;
 //  - the script ends while a dialog is shown;
 //  - lines are left after the last dialog closed (Finish).
 // After `type` and `paste` the field is left (Tab). A validation that keeps

@@ -73,13 +73,13 @@ bool User::MoveFocus(Control& to) {
 }
 
 bool User::PressKey(TextBox& box, int16_t& keyAscii) {
-  if (!MoveFocus(box)) return false;
+  if (!MoveFocus(box) || box.Locked()) return false;
   if (box.OnKeyPress) RunEvent(box, "KeyPress", [&] { box.OnKeyPress(keyAscii); });
   return true;
 }
 
 bool User::Edit(TextBox& box, std::string text) {
-  if (!Reach(box)) return false;
+  if (!Reach(box) || box.Locked()) return false;
   Store(box, std::move(text));
   return true;
 }
@@ -113,7 +113,7 @@ bool User::Key(TextBox& box, int16_t keyAscii) {
 }
 
 bool User::Type(TextBox& box, std::string_view chars) {
-  if (!MoveFocus(box)) return false;
+  if (!MoveFocus(box) || box.Locked()) return false;
   for (uint16_t code : KeyCodes(chars)) {
     if (!box.HasFocus() || !box.Reachable()) return false;
     Key(box, static_cast<int16_t>(code));
@@ -122,7 +122,7 @@ bool User::Type(TextBox& box, std::string_view chars) {
 }
 
 bool User::Backspace(TextBox& box, int times) {
-  if (!MoveFocus(box)) return false;
+  if (!MoveFocus(box) || box.Locked()) return false;
   for (int i = 0; i < times; ++i) {
     if (!box.HasFocus() || !box.Reachable()) return false;
     Key(box, 8);
@@ -137,7 +137,7 @@ bool User::SelectAll(TextBox& box) {
 }
 
 bool User::Paste(TextBox& box, std::string_view text) {
-  if (!MoveFocus(box)) return false;
+  if (!MoveFocus(box) || box.Locked()) return false;
   std::string result = box.allSelected_ ? std::string(text) : box.text_ + std::string(text);
   Store(box, std::move(result));
   return true;

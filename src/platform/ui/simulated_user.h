@@ -9,8 +9,9 @@
 //   - moving the focus there was cancelled by the Validate handler of the
 //     control that had the focus (a click is then swallowed);
 //   - the action does not apply (an index that is not in the list, typing
-//     into a drop-down list, a text box the focus left while typing, no
-//     date for a picker the user may not empty).
+//     into a drop-down list or a locked text box, a text box the focus
+//     left while typing, no date for a picker the user may not empty).
+// A locked text box takes the focus (MoveFocus, SelectAll), nothing typed.
 // Errors escaping a handler are reported under the event's name,
 // "<form>.<control>_<event>" (event_boundary.h).
 // Acting on a form that was never created throws ui::ScriptFailure. The

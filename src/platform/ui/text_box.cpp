@@ -32,6 +32,17 @@ void TextBox::KeyAtEnd(std::string_view chars) {
   Raise(OnChange);
 }
 
+bool TextBox::Locked() const {
+  Touch();
+  return locked_;
+}
+
+void TextBox::SetLocked(bool locked) {
+  Touch();
+  locked_ = locked;
+  Changed();
+}
+
 Color TextBox::ForeColor() const {
   Touch();
   return foreColor_;

@@ -29,6 +29,12 @@ class TextBox : public Control {
   Alignment GetAlignment() const;
   void SetAlignment(Alignment alignment);
 
+  // A locked text box shows a text that only code sets: the focus still
+  // reaches it, but the user can neither type, paste nor delete there
+  // (ui::test::User refuses, and so does the box on screen).
+  bool Locked() const;
+  void SetLocked(bool locked);
+
   bool TakesFocus() const override { return true; }
 
   // Change: the text changed, by code or by the user.
@@ -50,6 +56,7 @@ class TextBox : public Control {
   std::string text_;
   Color foreColor_ = color::WindowText;
   Alignment alignment_ = Alignment::Left;
+  bool locked_ = false;
   bool allSelected_ = false;  // the user selected the whole text
 };
 

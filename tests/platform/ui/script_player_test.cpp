@@ -268,6 +268,37 @@ TEST_F(UiScriptPlayer, LinesLeftAfterTheDialogsClosedFailOnFinish) {
   }
 }
 
+// A locked text box shows what code wrote there: the user's focus reaches
+// it, no key, paste or deletion does, and a script typing there fails.
+TEST_F(UiScriptPlayer, ALockedTextBoxTakesTheFocusButNothingTheUserTypes) {
+  std::vector<int16_t> keys;
+  f->txtDauer.OnKeyPress = [&](int16_t& key) { keys.push_back(key); };
+  f->txtDauer.SetLocked(true);
+  for (const char* script : {"type txtDauer 24", "paste txtDauer 24", "paste txtDauer"}) {
+    f->Hide();
+    EXPECT_EQ(FailureOf(script), "line 1: txtDauer is locked: the dialog writes its text, the user cannot") << script;
+  }
+  f->Hide();
+  EXPECT_TRUE(user.MoveFocus(f->txtDauer));
+  EXPECT_TRUE(user.SelectAll(f->txtDauer));
+  EXPECT_FALSE(user.Type(f->txtDauer, "24"));
+  EXPECT_FALSE(user.Paste(f->txtDauer, "24"));
+  EXPECT_FALSE(user.Backspace(f->txtDauer));
+  int16_t key = '2';
+  EXPECT_FALSE(user.PressKey(f->txtDauer, key));
+  EXPECT_FALSE(user.Edit(f->txtDauer, "24"));
+  EXPECT_TRUE(f->txtDauer.HasFocus());
+  EXPECT_EQ(f->txtDauer.Text(), "12");
+  EXPECT_TRUE(keys.empty());
+  f->txtDauer.SetText("36");
+  EXPECT_EQ(f->txtDauer.Text(), "36");
+  // Unlocked, it takes what is typed again.
+  f->txtDauer.SetLocked(false);
+  EXPECT_TRUE(user.SelectAll(f->txtDauer));
+  EXPECT_TRUE(user.Type(f->txtDauer, "0"));
+  EXPECT_EQ(f->txtDauer.Text(), "0");
+}
+
 TEST_F(UiScriptPlayer, AFailureInsideAHandlerPassesTheEventBoundary) {
   // The nested dialog's script breaks inside cmdCancel_Click.
   EXPECT_EQ(FailureOf("click cmdCancel\nclick cmdNein"), "line 2: frmDialog has no control cmdNein");

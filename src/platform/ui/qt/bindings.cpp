@@ -159,6 +159,13 @@ class TextBinding : public Bound<TextBox, QWidget> {
         plain_->setPlainText(ToEditLines(text));
       }
     }
+    // Read-only, a locked box still takes the focus and lets its text be
+    // selected and copied.
+    if (line_ != nullptr) {
+      if (line_->isReadOnly() != model_.Locked()) line_->setReadOnly(model_.Locked());
+    } else if (plain_->isReadOnly() != model_.Locked()) {
+      plain_->setReadOnly(model_.Locked());
+    }
     SetColor(view_, QPalette::Text, model_.ForeColor());
     Qt::Alignment align = Qt::AlignLeft;
     if (model_.GetAlignment() == TextBox::Alignment::Right) align = Qt::AlignRight;

@@ -75,6 +75,7 @@ DateField::DateField(QWidget* parent) : QDateEdit(parent) {
   // A date set while text is typed (by code) takes the text's place.
   QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
     typing_ = false;
+    intoPart_ = false;
     movedOn_ = false;
   });
 }
@@ -85,6 +86,7 @@ void DateField::Commit() {
     return;
   }
   typing_ = false;
+  intoPart_ = false;
   movedOn_ = false;
   if (const std::optional<rt::Date> day = DateOfText(FromQ(lineEdit()->text()))) setDate(ToQDate(*day));
   const QString shown = DateText();
@@ -119,25 +121,29 @@ bool DateField::Type(const QKeyEvent& key) {
   QString text = line->text();
   int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
   int length = static_cast<int>(line->selectedText().size());
-  if (!typing_) {
-    movedOn_ = false;
-    if (Empty()) {
-      text.clear();
-      start = 0;
-      length = 0;
-    } else if (length == 0 && character) {
-      // The caret where a click put it: the part there is typed anew.
-      const Part part = PartAt(text, start);
-      start = part.start;
-      length = part.end - part.start;
-    }
-  }
   const auto selectPart = [&](const Part& part) {
     start = part.start;
     length = part.end - part.start;
   };
+  if (!typing_ && Empty()) {
+    text.clear();
+    start = 0;
+    length = 0;
+  } else if ((!typing_ || intoPart_) && length == 0 && character) {
+    // The caret where a click put it: the part there is typed anew.
+    selectPart(PartAt(text, start));
+  }
+  if (!typing_) movedOn_ = false;
+  intoPart_ = false;
 
-  if (back || forward) {
+  if (back && movedOn_) {
+    // The digit that moved on is taken back, with the full stop the field
+    // added after it; the caret stands where the digit stood.
+    text.remove(digitAt_, stopAdded_ ? 2 : 1);
+    start = digitAt_;
+    length = 0;
+    movedOn_ = false;
+  } else if (back || forward) {
     if (length == 0 && back && start > 0) {
       --start;
       length = 1;
@@ -167,15 +173,16 @@ bool DateField::Type(const QKeyEvent& key) {
     }
   } else {
     text.replace(start, length, ch);
-    ++start;
+    digitAt_ = start++;
     length = 0;
     const Part part = PartAt(text, start);
     movedOn_ = part.index < 2 && start == part.end &&
                Filled(part.index, QStringView(text).mid(part.start, part.end - part.start));
-    if (movedOn_ && part.end < text.size()) {
-      selectPart(PartAt(text, part.end + 1));
-    } else if (movedOn_) {
+    stopAdded_ = movedOn_ && part.end == text.size();
+    if (stopAdded_) {
       text.insert(start++, u'.');
+    } else if (movedOn_) {
+      selectPart(PartAt(text, part.end + 1));
     }
   }
   typing_ = true;
@@ -193,6 +200,7 @@ void DateField::keyPressEvent(QKeyEvent* event) {
   if (typing_ && plain && MovesCaret(event->key())) {
     const QSignalBlocker blocker(lineEdit());
     static_cast<QObject*>(lineEdit())->event(event);
+    intoPart_ = false;
     movedOn_ = false;
     return;
   }
@@ -241,12 +249,15 @@ void DateField::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool DateField::eventFilter(QObject* watched, QEvent* event) {
-  // A click into the text being typed moves the caret there, and nothing
-  // more.
+  // A click into the text being typed moves the caret there; a digit
+  // typed next replaces the part it stands in.
   if (typing_ && watched == lineEdit() && IsMouse(event->type())) {
     const QSignalBlocker blocker(lineEdit());
     static_cast<QObject*>(lineEdit())->event(event);
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) movedOn_ = false;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+      movedOn_ = false;
+      intoPart_ = true;
+    }
     return true;
   }
   return QDateEdit::eventFilter(watched, event);

@@ -9,14 +9,22 @@
 // person leaves the field or presses Enter (Commit), and reads it then as
 // a script's date is read (d.M.yyyy, dd.MM.yyyy):
 //  - Tab and Shift+Tab select the whole date: what is typed replaces it;
-//  - a digit typed with nothing selected replaces the part at the caret (a
-//    click into the month, say, and "05" changes the month alone);
+//  - a click into the day, the month or the year, of the date or of the
+//    text being typed, puts the caret into that part, and a digit typed
+//    then replaces the part (a click into the month, say, and "05" change
+//    the month alone);
 //  - a part that has all its digits (two of day or month, or one that no
 //    second digit could follow, four of the year) moves on to the next
 //    part, adding the full stop after it where there is none yet, so that
 //    eight digits (ddMMyyyy) read as dd.MM.yyyy; a full stop typed right
 //    after that does not move on again;
-//  - text that is no date leaves the date the field had, shown again.
+//  - Backspace takes back the last digit typed, and with it a full stop
+//    the field added after it ("01", Backspace and "2" give "02."); Delete
+//    removes the character after the caret, and what is typed over a
+//    selection replaces it;
+//  - what the field shows when it is left is what is read: text that is no
+//    date leaves the date the field had, shown again, and is never read
+//    as another date.
 // While text is being typed, QDateEdit's own handling sees none of it:
 // every other key, a click on the field's frame or calendar button, a step
 // and the loss of the focus take the typed text first.
@@ -65,8 +73,13 @@ class DateField : public QDateEdit {
   bool Empty() const;
   bool OnCalendarButton(QPoint pos) const;
 
-  bool typing_ = false;   // the text shown is the person's, not yet read
-  bool movedOn_ = false;  // the last digit filled its part and moved on
+  bool typing_ = false;    // the text shown is the person's, not yet read
+  bool intoPart_ = false;  // a click put the caret into a part: a digit replaces it
+  bool movedOn_ = false;   // the last digit filled its part and moved on
+  // With movedOn_: where that digit stands, and whether the field added
+  // the full stop after it.
+  int digitAt_ = 0;
+  bool stopAdded_ = false;
 };
 
 }  // namespace ui::qt

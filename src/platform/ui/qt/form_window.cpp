@@ -1,7 +1,10 @@
 #include "platform/ui/qt/form_window.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -9,6 +12,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -148,6 +152,26 @@ bool GrowsWide(QLayoutItem* item) {
     }
   }
   return (item->expandingDirections() & Qt::Horizontal) != 0;
+}
+
+// The widget that steps its value by the wheel (a date field, a combo box,
+// a spin box or slider of any kind) that `o` is or lies in; null for any
+// other. Scroll bars only scroll, and lists, whose wheel only scrolls,
+// step nothing.
+QWidget* StepperOf(QObject* o) {
+  for (; o != nullptr && o->isWidgetType(); o = o->parent()) {
+    auto* w = static_cast<QWidget*>(o);
+    if (w->isWindow()) return nullptr;
+    if (qobject_cast<QAbstractSpinBox*>(w) != nullptr || qobject_cast<QComboBox*>(w) != nullptr) return w;
+    if (qobject_cast<QAbstractSlider*>(w) != nullptr && qobject_cast<QScrollBar*>(w) == nullptr) return w;
+  }
+  return nullptr;
+}
+
+// Whether the keyboard focus stands in `w` (or in its line edit).
+bool HoldsFocus(const QWidget* w) {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && (focus == w || w->isAncestorOf(focus));
 }
 
 // The person's actions running at the innermost level of the event loop,
@@ -709,6 +733,16 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
       // A label's "&" letter focuses its field.
       if (static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason) PressOn(b, nullptr);
+      break;
+    case QEvent::Wheel:
+      // Qt's steppers take the wheel without the focus: a person scrolling
+      // the window past a date or a drop-down list would change it
+      // unawares. Only the field the person is in steps; elsewhere the
+      // wheel goes on to what holds the field (the window's body scrolls).
+      if (QWidget* stepper = StepperOf(watched); stepper != nullptr && !HoldsFocus(stepper)) {
+        event->ignore();
+        return true;
+      }
       break;
     default:
       break;

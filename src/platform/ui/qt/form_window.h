@@ -22,7 +22,10 @@
 //  - before the focus moves that way, the control that has it takes what
 //    its widget held back (a date typed into a picker);
 //  - keys typed into a text box pass its KeyPress filter, then edit the
-//    text at the caret; other edits (Delete, cut, paste) store the text.
+//    text at the caret; other edits (Delete, cut, paste) store the text;
+//  - the wheel steps a field (a date, a combo box) only while it has the
+//    focus; over one that has not, the wheel changes nothing and goes on
+//    to what holds the field (the window's body scrolls, where it does).
 // Closing the window (its close button or Escape) hides the form, as the
 // original's forms were unloaded: no handler of the add-on runs. The
 // window closes when the form is hidden, by the add-on or that way.

@@ -1,8 +1,11 @@
 #include "platform/ui/qt/front_end.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -151,6 +154,8 @@ class QtFrontEnd final : public FrontEnd {
     if (previousService_) {
       SetDrawApi(nullptr);
       SetService(*previousService_);
+      if (translator_) QCoreApplication::removeTranslator(translator_.get());
+      QLocale::setDefault(*previousLocale_);
     }
   }
   QtFrontEnd(const QtFrontEnd&) = delete;
@@ -164,13 +169,33 @@ class QtFrontEnd final : public FrontEnd {
     previousService_ = CurrentService();
     SetService(std::make_shared<QtService>());
     SetDrawApi(std::make_shared<QtDrawApi>());
+    SpeakGerman();
     watch_.Started();
   }
 
  private:
+  // Qt's own words German, as the dialogs' are: the calendar's month and
+  // day names by the default locale, the standard texts (a text field's
+  // context menu, a message box's buttons) by Qt's German translations
+  // where they are installed (Debian's qt6-translations-l10n); without
+  // them those stay English. The dates keep their own format, dd.MM.yyyy.
+  void SpeakGerman() {
+    previousLocale_ = QLocale();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(german, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get())) {
+      translator_ = std::move(translator);
+    }
+  }
+
   FatalWatch watch_;  // first made, last ended: it sees the QApplication end
   std::unique_ptr<QApplication> app_;
   std::optional<std::shared_ptr<Service>> previousService_;  // set once Started
+  std::optional<QLocale> previousLocale_;                    // set once Started
+  std::unique_ptr<QTranslator> translator_;                  // installed while it lives
 };
 
 }  // namespace

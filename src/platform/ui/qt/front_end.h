@@ -37,8 +37,11 @@ class QtService : public Service {
 };
 
 // While it lives, the Qt service and the Qt drawing interface are the
-// process's; destroying it puts back the service installed before, the
-// default drawing interface, and ends the QApplication it started. Its
+// process's, and Qt speaks German: its default locale (the calendar's
+// month and day names) and its translations of its own standard texts,
+// where installed. Destroying it puts back the service installed before,
+// the default drawing interface and the locale, and ends the QApplication
+// it started. Its
 // whole interface is its virtual destructor, so that a program that loads
 // this library at run time (kelui_qt_StartFrontEnd) can end it.
 class FrontEnd {
