@@ -91,5 +91,25 @@ TEST(HostWriteRights, ALogsEntriesThatWriteNeedTheirLikeOnTheDatabase) {
   EXPECT_FALSE(LetsOthersWrite(Rights(0666, {User(kCarl, 6)}, 6), Rights(0666)));
 }
 
+// A log file that a writer outside the database's group made (its group
+// his own) lets write whom the database lets write, and no one else.
+TEST(HostWriteRights, ALogInItsMakersGroupLetsWriteWhomTheDatabaseLets) {
+  constexpr uint32_t kBobsGroup = 300, kOlga = 1004;
+  FileRights db = Rights(0664, {User(kBob, 6), Group(kGroupH, 6)}, 6);
+  db.uid = kOlga;
+  const FileRights log = host::sqlite::RightsBeside(db, kBob, kBobsGroup);
+  EXPECT_EQ(log.uid, kBob);
+  EXPECT_EQ(log.gid, kBobsGroup);
+  EXPECT_FALSE(LetsOthersWrite(log, db));
+  const std::vector<Writer> users = {In(kOlga), In(kBob, {kBobsGroup}), In(kEve, {kGroupG}), In(kCarl, {kGroupH}),
+                                     In(kCarl, {kBobsGroup}), In(kCarl)};
+  for (size_t i = 0; i < users.size(); ++i)
+    EXPECT_EQ(MayWrite(log, users[i]), MayWrite(db, users[i])) << "user " << i;
+  // With the database's owner and group, the log has the database's rights.
+  FileRights same = db;
+  same.mode &= 0777;
+  EXPECT_TRUE(host::sqlite::RightsBeside(db, kOlga, kGroupG) == same);
+}
+
 }  // namespace
 }  // namespace host_test

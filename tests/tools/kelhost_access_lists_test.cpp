@@ -261,6 +261,29 @@ TEST_F(KelhostCliAccessLists, WritersByTheAclOrByTheProcesssOwnGroupsAreServed) 
   EXPECT_EQ(open.Finish(), 0) << ReadFile(first.err);
 }
 
+// bob, outside the database's group, makes the log files first: they stay
+// in his own group, which gets no right from them, while the database's
+// group and its owner (olga, in neither) may write them as they may write
+// the database.
+TEST_F(KelhostCliAccessLists, LogFilesMadeOutsideTheDatabasesGroupLetWriteWhomTheDatabaseLets) {
+  const std::string olga = users_.User("kpao", "-U");
+  ASSERT_FALSE(olga.empty());
+  ASSERT_EQ(::chown(db_.c_str(), MadeUsers::Uid(olga), MadeUsers::Gid(g_)), 0);
+  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":rw-,g::rw-,m::rw-,o::r--"));
+  RemoveKeptLogFiles(db_);
+  Result r = As(bob_, {"setting", db_, "Farbe", "bob"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat log {};
+  ASSERT_EQ(::stat((db_ + "-wal").c_str(), &log), 0);
+  EXPECT_EQ(log.st_gid, MadeUsers::PrimaryGid(bob_));
+  for (const std::string& user : {olga, eve_, bob_}) {
+    SCOPED_TRACE(user);
+    r = As(user, {"setting", db_, "Farbe", user});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(Query(db_, "SELECT value FROM _kelhost_settings WHERE key = 'Farbe'"), std::vector<std::string>{"s" + bob_});
+}
+
 // A command that fails leaves nothing it made: bob's process makes the log
 // and, as it goes to open the log's index, finds eve's there. It names
 // eve's file, and the log it made and wrote nothing into is gone again.

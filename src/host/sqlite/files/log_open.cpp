@@ -109,24 +109,29 @@ std::optional<StrayLogFile> Judge(const char* path, const struct stat& st, const
 // Gives the log file open as `fd` (found as `st`, with the rights `now`)
 // the database's group, mode and ACL, where this process owns it (or is
 // root), so that everyone who may write the database may write it, and no
-// one else: SQLite makes a journal, a log and an index in the database's
-// mode, but owned by the process that makes them, with its group and
-// without the database's ACL (or with the folder's default ACL), and a
-// member of the database's group, or a user its ACL names, who made them
-// would keep the database's owner from writing it. As root, SQLite makes
-// them the database owner's; one that root owns is given to that owner
-// here. Best effort, on the descriptor: what cannot be changed stays.
+// one else (RightsBeside): SQLite makes a journal, a log and an index in
+// the database's mode, but owned by the process that makes them, with its
+// group and without the database's ACL (or with the folder's default
+// ACL), and a member of the database's group, or a user its ACL names,
+// who made them would keep the database's owner from writing it. A user
+// outside the database's group keeps the file in a group of his own, whose
+// entry then lets it do what the database lets it. As root, SQLite gives
+// every log file it opens to the database's owner (its unix layer changes
+// the owner right after the open): so does this, first, so that the
+// rights given are those of the file's owner to be. Best effort, on the
+// descriptor: what cannot be changed stays.
 void GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, const FileRights& db) {
   const uid_t me = ::geteuid();
   if (st.st_uid != me && me != 0) return;
-  const uid_t owner = me == 0 && st.st_uid == 0 && db.uid != 0 ? db.uid : static_cast<uid_t>(-1);
-  if (st.st_gid != db.gid || owner != static_cast<uid_t>(-1)) (void)::fchown(fd, owner, db.gid);
+  const uid_t owner = me == 0 && st.st_uid != db.uid ? db.uid : static_cast<uid_t>(-1);
+  struct stat after = st;
+  if ((st.st_gid != db.gid || owner != static_cast<uid_t>(-1)) && ::fchown(fd, owner, db.gid) == 0 && ::fstat(fd, &after) != 0)
+    return;
   // After the group: changing it may clear mode bits.
-  FileRights want = db;
-  want.uid = now.uid;
-  want.gid = now.gid;
-  want.mode = db.mode & 0777;
+  const FileRights want = RightsBeside(db, static_cast<uint32_t>(after.st_uid), static_cast<uint32_t>(after.st_gid));
   FileRights have = now;
+  have.uid = want.uid;
+  have.gid = want.gid;
   have.mode = now.mode & 0777;
   if (have != want) (void)SetRights(fd, now, want);
 }

@@ -253,6 +253,44 @@ bool LetsOthersWrite(const FileRights& file, const FileRights& db) {
   return false;
 }
 
+FileRights RightsBeside(const FileRights& db, uint32_t uid, uint32_t gid) {
+  FileRights log = db;
+  log.mode = db.mode & 0777;
+  if (uid == db.uid && gid == db.gid) return log;
+  const auto mask = static_cast<uint8_t>((db.mode >> 3) & 7);
+  const auto ownerPerms = static_cast<uint8_t>((db.mode >> 6) & 7);
+  const uint8_t groupPerms = db.hasAcl ? static_cast<uint8_t>(db.owningGroup & mask) : mask;
+  uint8_t userObj = ownerPerms, groupObj = groupPerms;
+  std::vector<FileRights::Named> named;
+  if (uid != db.uid)
+    if (const FileRights::Named* n = NamedEntry(db, false, uid)) userObj = n->perms & mask;
+  if (gid != db.gid) {
+    const FileRights::Named* n = NamedEntry(db, true, gid);
+    groupObj = n ? static_cast<uint8_t>(n->perms & mask) : 0;
+    named.push_back({true, db.gid, groupPerms});
+  }
+  for (const FileRights::Named& n : db.named)
+    if (n.group ? n.id != gid : n.id != uid) named.push_back({n.group, n.id, static_cast<uint8_t>(n.perms & mask)});
+  const auto build = [&] {
+    log.uid = uid;
+    log.gid = gid;
+    log.named = named;
+    std::sort(log.named.begin(), log.named.end());
+    uint8_t groupClass = groupObj;
+    for (const FileRights::Named& n : named) groupClass |= n.perms;
+    log.hasAcl = !named.empty();
+    log.owningGroup = log.hasAcl ? groupObj : 0;
+    log.mode = (uint32_t{userObj} << 6) | (uint32_t{log.hasAcl ? groupClass : groupObj} << 3) | (db.mode & 7);
+  };
+  build();
+  // The database's owner, where none of the log's entries lets them write.
+  if (uid != db.uid && db.uid != 0 && (ownerPerms & kWrite) != 0 && !MayWrite(log, OtherUser(db.uid))) {
+    named.push_back({false, db.uid, ownerPerms});
+    build();
+  }
+  return log;
+}
+
 bool SetRights(int fd, const FileRights& now, const FileRights& want) {
   if (now.hasAcl || want.hasAcl) {
     const Acl acl = want.hasAcl ? AclOf(want) : Acl(acl_from_mode(static_cast<mode_t>(want.mode & 0777)));

@@ -98,6 +98,17 @@ bool MayWrite(const FileRights& file, const Writer& who);
 // everyone may write.
 bool LetsOthersWrite(const FileRights& file, const FileRights& db);
 
+// The rights a log file owned by `uid` in the group `gid` needs beside the
+// database of `db`, so that everyone who may write the database may write
+// it, and no one else: the database's own (its mode and ACL) where the log
+// has the database's owner and group. Otherwise the entries move: the
+// log's owner takes its own entry of the database's (a named user's, or
+// the owner's), the log's group its entry (a named group's, or none), the
+// database's group becomes a named entry with what it may, and so does the
+// database's owner where the log's other entries would keep them out; the
+// named entries carry what the database's mask let them.
+FileRights RightsBeside(const FileRights& db, uint32_t uid, uint32_t gid);
+
 // Gives the file open as `fd`, whose rights are `now`, the rights `want`
 // (its group, mode and ACL; the owner stays). False, errno set, where the
 // kernel refused.
