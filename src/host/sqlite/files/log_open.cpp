@@ -90,6 +90,19 @@ std::optional<std::vector<FileRights>> DatabasesNamed(std::string_view name, boo
   return rights;
 }
 
+// What a file at a log file's name is where it is no regular file, by its
+// mode as lstat or fstat gave it.
+std::optional<StrayLogFile> NoRegularFile(const char* path, mode_t mode) {
+  if (S_ISLNK(mode)) return StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Link)};
+  if (S_ISDIR(mode)) return StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Folder)};
+  if (!S_ISREG(mode)) return StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Special)};
+  return std::nullopt;
+}
+
+// Where DatabasesNamed has no answer.
+constexpr const char* kUncheckable =
+    "cannot be checked, for its database's file was not seen opened, or its access list could not be read";
+
 // Fails the open for SQLite, noting why for the thread.
 int Refuse(StrayLogFile why) {
   if (!refused) refused = std::move(why);
@@ -125,8 +138,8 @@ void GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, co
   if (st.st_uid != me && me != 0) return;
   const uid_t owner = me == 0 && st.st_uid != db.uid ? db.uid : static_cast<uid_t>(-1);
   struct stat after = st;
-  if ((st.st_gid != db.gid || owner != static_cast<uid_t>(-1)) && ::fchown(fd, owner, db.gid) == 0 && ::fstat(fd, &after) != 0)
-    return;
+  const bool change = st.st_gid != db.gid || owner != static_cast<uid_t>(-1);
+  if (change && ::fchown(fd, owner, db.gid) == 0 && ::fstat(fd, &after) != 0) return;
   // After the group: changing it may clear mode bits.
   const FileRights want = RightsBeside(db, static_cast<uint32_t>(after.st_uid), static_cast<uint32_t>(after.st_gid));
   FileRights have = now;
@@ -137,8 +150,7 @@ void GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, co
 }
 
 // Opens SQLite's log file `path` of the databases `databases`, open under
-// the name `database`, with the
-// flags SQLite asked for. An existing file is opened without O_CREAT and
+// the name `database`, with the flags SQLite asked for. An existing file is opened without O_CREAT and
 // checked on its descriptor; a missing one is made with O_CREAT|O_EXCL,
 // so that what is opened is known to be made here, and the kernel's rule
 // for other users' files in folders where anyone may make files
@@ -188,9 +200,7 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       errno = ENOENT;
       return -1;
     }
-    std::optional<StrayLogFile> refusal;
-    if (S_ISDIR(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Folder)};
-    else if (!S_ISREG(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Special)};
+    std::optional<StrayLogFile> refusal = NoRegularFile(path, st.st_mode);
     std::optional<FileRights> rights;
     if (!refusal) {
       rights = RightsOf(fd, st);
@@ -223,9 +233,7 @@ int CheckedOpen(const char* path, int flags, int mode) {
     if (const size_t suffix = LogSuffixOf(p)) {
       bool any = false;
       const std::optional<std::vector<FileRights>> databases = DatabasesNamed(p.substr(0, p.size() - suffix), any);
-      if (!databases)
-        return Refuse({path, "cannot be checked, for its database's file was not seen opened, or its access list "
-                             "could not be read"});
+      if (!databases) return Refuse({path, kUncheckable});
       // The mode SQLite asks for is the database's, which the log is given
       // once it is known to be the one made here.
       if (any) return OpenLogFile(path, p.substr(0, p.size() - suffix), flags, *databases);
@@ -256,16 +264,12 @@ int CheckedUnlink(const char* path) {
       bool any = false;
       const std::optional<std::vector<FileRights>> databases = DatabasesNamed(p.substr(0, p.size() - suffix), any);
       if (any) {
-        if (!databases)
-          return Refuse({path, "cannot be checked, for its database's file was not seen opened, or its access "
-                               "list could not be read"});
+        if (!databases) return Refuse({path, kUncheckable});
         struct stat st {};
         if (::lstat(path, &st) == 0) {
-          std::optional<StrayLogFile> refusal;
-          if (S_ISLNK(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Link)};
-          else if (S_ISDIR(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Folder)};
-          else if (!S_ISREG(st.st_mode)) refusal = StrayLogFile{path, WhatIsNoLogFile(LogLook::Found::Special)};
-          else if (const std::optional<FileRights> rights = RightsAt(path)) refusal = Judge(path, st, *rights, *databases);
+          std::optional<StrayLogFile> refusal = NoRegularFile(path, st.st_mode);
+          if (!refusal)
+            if (const std::optional<FileRights> rights = RightsAt(path)) refusal = Judge(path, st, *rights, *databases);
           if (refusal) return Refuse(std::move(*refusal));
         }
       }
