@@ -17,12 +17,25 @@ std::string Unwritable(const std::string& command, int error, const char* readOn
   return reason + "; " + command + " writes to it";
 }
 
-std::string DescribeStrayLog(const std::string& stray, const std::string& is, bool byOtherUser) {
-  if (byOtherUser)
-    return "has " + stray + " beside it, which " + is +
-           "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
-           "kelhost leaves both alone";
-  return "has " + stray + " beside it, which " + is +
+std::string DescribeStrayLog(const std::string& stray, const std::string& is, host::sqlite::LogRisk risk) {
+  const std::string found = "has " + stray + " beside it, which " + is;
+  switch (risk) {
+    case host::sqlite::LogRisk::Lost:
+      break;
+    case host::sqlite::LogRisk::Applied:
+      return found +
+             "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
+             "kelhost leaves both alone";
+    case host::sqlite::LogRisk::WriterKeptOut:
+      return found +
+             "; its rights lag behind the database's, and any command of the database's owner or of root gives the "
+             "log files the database's rights, so kelhost leaves both alone until then";
+    case host::sqlite::LogRisk::JournalStays:
+      return found +
+             "; SQLite rolls such a journal back into the database and then removes it, which this user may not do "
+             "in that folder, so kelhost leaves both alone";
+  }
+  return found +
          "; SQLite would take it for the database's log and delete or overwrite it on opening the database, so "
          "kelhost leaves both alone";
 }
@@ -48,7 +61,7 @@ std::string DescribeFile(const host::sqlite::FileProbe& probe) {
     case FileKind::Foreign:
       return "is another program's SQLite database, not a kelhost database";
     case FileKind::StrayLog:
-      return DescribeStrayLog(probe.stray, probe.strayIs, probe.strayByOtherUser);
+      return DescribeStrayLog(probe.stray, probe.strayIs, probe.strayRisk);
     case FileKind::UnreadableIndex:
       return "has its log's index " + probe.stray + " beside it, which this user may not read (" + probe.strayIs +
              "); SQLite reads a database in WAL mode only through that index";

@@ -44,7 +44,7 @@ std::string DescribeFile(const host::sqlite::FileProbe& probe);
 // A file `stray` under the name of one of SQLite's log files beside a
 // database, which `is` what it is ("is a folder, not a log file of
 // SQLite"), after the database's name: "has x.db-wal beside it, which
-// ...; SQLite would ...". `byOtherUser`: SQLite would apply it, not lose it.
-std::string DescribeStrayLog(const std::string& stray, const std::string& is, bool byOtherUser);
+// ...; SQLite would ...", as `risk` has it.
+std::string DescribeStrayLog(const std::string& stray, const std::string& is, host::sqlite::LogRisk risk);
 
 }  // namespace kelhost

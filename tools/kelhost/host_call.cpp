@@ -115,7 +115,7 @@ int RunUnlessRefused(const std::function<void()>& use) {
     return kExitFailed;
   } catch (const host::sqlite::LogFileRefused& r) {
     // As the look before the open names such a file.
-    PrintError(RunningCommand() + ": " + r.file() + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.byOtherUser()));
+    PrintError(RunningCommand() + ": " + r.file() + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.risk()));
     return kExitUsage;
   } catch (const host::sqlite::FileMoved& m) {
     const std::string& db = m.file();

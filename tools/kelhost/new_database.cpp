@@ -38,7 +38,7 @@ struct Stop {
 // refused as SQLite was about to open it: named as every command names it,
 // after the database as given.
 [[noreturn]] void RefuseLogFile(const std::string& path, const host::sqlite::LogFileRefused& r) {
-  Refuse(path + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.byOtherUser()));
+  Refuse(path + " " + DescribeStrayLog(r.logFile(), r.whatItIs(), r.risk()));
 }
 
 std::string Reason(int error) { return std::strerror(error); }

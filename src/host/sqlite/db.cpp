@@ -249,7 +249,7 @@ Db::Db(const std::string& path, Access access, int newPageSize, const std::strin
     if (const std::optional<StrayLogFile> refused = LogFileRefusal()) {
       sqlite3_close(db_);
       db_ = nullptr;
-      throw LogFileRefused(name_, AsGiven(refused->path), refused->what, refused->byOtherUser);
+      throw LogFileRefused(name_, AsGiven(refused->path), refused->what, refused->risk);
     }
     const std::string msg = ErrorWords(db_, rc);
     sqlite3_close(db_);
@@ -446,7 +446,7 @@ void Db::RaiseIfLogFileRefused() {
   const std::optional<StrayLogFile> refused = LogFileRefusal();
   if (!refused) return;
   const std::exception_ptr error =
-      std::make_exception_ptr(LogFileRefused(name_, AsGiven(refused->path), refused->what, refused->byOtherUser));
+      std::make_exception_ptr(LogFileRefused(name_, AsGiven(refused->path), refused->what, refused->risk));
   if (writing_ && !refusedInWrite_) refusedInWrite_ = error;
   std::rethrow_exception(error);
 }

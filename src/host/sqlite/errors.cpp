@@ -112,12 +112,12 @@ FileMoved::FileMoved(std::string file, bool committed)
       file_(std::move(file)),
       committed_(committed) {}
 
-LogFileRefused::LogFileRefused(std::string file, std::string logFile, std::string what, bool byOtherUser)
+LogFileRefused::LogFileRefused(std::string file, std::string logFile, std::string what, LogRisk risk)
     : rt::Error(hosterr::ForeignLogFile, kErrorSource, ErrorText(hosterr::ForeignLogFile) + ": " + logFile),
       file_(std::move(file)),
       logFile_(std::move(logFile)),
       what_(std::move(what)),
-      byOtherUser_(byOtherUser) {}
+      risk_(risk) {}
 
 void RaiseHost(int32_t number, const std::string& detail) {
   std::string text = ErrorText(number);

@@ -128,27 +128,45 @@ class FileMoved : public rt::Error {
   bool committed_;
 };
 
+// What SQLite would do with a file beside a database that is refused, or
+// why SQLite cannot go on with it: what the refusal says after what the
+// file is.
+enum class LogRisk {
+  Lost,     // it is not SQLite's: SQLite would delete or overwrite it
+  Applied,  // it belongs to a user who may not write the database
+            // (MayKeepLogFiles), or others may change it (ForeignLogFile):
+            // SQLite would apply what it holds
+  // Its rights keep out this process, which may write the database:
+  // they lag behind the database's (SQLite would open it read-only and
+  // fail the first write).
+  WriterKeptOut,
+  // The journal of a transaction left unfinished, which SQLite rolls back
+  // and then removes, and which this process may not remove from its
+  // folder.
+  JournalStays,
+};
+
 // hosterr::ForeignLogFile, raised where the check on the descriptor of a
 // journal, log or index that SQLite opened (files/log_open.h) refused it:
 // SQLite neither read nor wrote it, and the statement that needed it
 // failed. `logFile` is that file's path, `what` what it is, after "which"
 // ("belongs to the user nobody, who may not write the database");
-// `byOtherUser` as in StrayLogFile. Its description is the host's German
+// `risk` as in StrayLogFile. Its description is the host's German
 // text.
 class LogFileRefused : public rt::Error {
  public:
-  LogFileRefused(std::string file, std::string logFile, std::string what, bool byOtherUser);
+  LogFileRefused(std::string file, std::string logFile, std::string what, LogRisk risk);
 
   const std::string& file() const { return file_; }
   const std::string& logFile() const { return logFile_; }
   const std::string& whatItIs() const { return what_; }
-  bool byOtherUser() const { return byOtherUser_; }
+  LogRisk risk() const { return risk_; }
 
  private:
   std::string file_;
   std::string logFile_;
   std::string what_;
-  bool byOtherUser_;
+  LogRisk risk_;
 };
 
 // The source of every error the stand-in raises.

@@ -275,7 +275,7 @@ std::shared_ptr<StandIn> StandIn::Open(const std::string& path, OpenMode mode) {
   const FileProbe probe = ProbeFile(path);
   // A file put beside the database since the caller's own look is named
   // as that look names it.
-  if (probe.kind == FileKind::StrayLog) throw LogFileRefused(path, probe.stray, probe.strayIs, probe.strayByOtherUser);
+  if (probe.kind == FileKind::StrayLog) throw LogFileRefused(path, probe.stray, probe.strayIs, probe.strayRisk);
   if (!IsHostDatabase(probe.kind)) RaiseHost(hosterr::NotOwnDatabase, path);
   return std::make_shared<StandInImpl>(
       std::make_shared<Core>(path, mode == OpenMode::ReadOnly ? Access::Read : Access::Write), path);

@@ -105,7 +105,7 @@ FileProbe ProbeFile(const std::string& path) {
     FileProbe probe{stray->unreadableIndex ? FileKind::UnreadableIndex : FileKind::StrayLog};
     probe.stray = stray->path;
     probe.strayIs = stray->what;
-    probe.strayByOtherUser = stray->byOtherUser;
+    probe.strayRisk = stray->risk;
     return probe;
   }
 

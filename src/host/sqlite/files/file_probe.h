@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/sqlite/errors.h"
+
 namespace host::sqlite {
 
 // What a file is to the stand-in.
@@ -35,7 +37,7 @@ struct FileProbe {
   int32_t schemaVersion = 0;  // user_version, for Own, Foreign and Newer
   std::string stray{};        // for StrayLog and UnreadableIndex: that file's path ...
   std::string strayIs{};      // ... and what it is ("is a folder, ...")
-  bool strayByOtherUser = false;  // ... a file of a user who may not write the database
+  LogRisk strayRisk = LogRisk::Lost;  // ... and what SQLite would do with it
 };
 
 // The step (steps.h) where ProbeFile has read the file's header and not

@@ -97,27 +97,40 @@ LogLook LookAt(const std::string& path, LogKind kind, bool databaseOpenHere) {
 
 // The user as the words name it: "the user nobody", "the user id 1234".
 std::string UserWords(uid_t uid) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-    return std::string("the user ") + entry.pw_name;
+  if (const std::optional<std::string> name = UserName(uid)) return "the user " + *name;
   return "the user id " + std::to_string(uid);
 }
 
-// The regular file `path` beside the database of the rights `db`, when
-// ForeignLogFile refuses it.
-std::optional<StrayLogFile> ByOtherUser(const std::string& path, const FileRights& db) {
+// The regular file `path` beside the database `dbPath` of the rights `db`,
+// when ForeignLogFile refuses it and the open will not bring its rights
+// into step (the open decides on its descriptor; this look spares opening
+// the database where it will not).
+std::optional<StrayLogFile> ByOtherUser(const std::string& path, const std::string& dbPath, const FileRights& db) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const std::optional<FileRights> rights = RightsAt(path);
   if (!rights) return std::nullopt;  // gone meanwhile, or the look that follows names it
-  return ForeignLogFile(path, st, *rights, db);
+  std::optional<StrayLogFile> foreign = ForeignLogFile(path, st, *rights, db);
+  if (foreign && foreign->rightsLag && MayBringIntoStep(st, db)) {
+    // Empty, or the index beside an empty log (or none: SQLite makes it).
+    struct stat log {};
+    const bool index = path.ends_with("-shm");
+    if (!index && st.st_size == 0) return std::nullopt;
+    if (index && (::lstat((dbPath + "-wal").c_str(), &log) != 0 ? errno == ENOENT
+                                                                 : S_ISREG(log.st_mode) && log.st_size == 0))
+      return std::nullopt;
+  }
+  return foreign;
 }
 
 }  // namespace
 
 bool MayKeepLogFiles(const FileRights& db, uint32_t uid) { return uid == db.uid || MayWrite(db, WriterOf(uid)); }
+
+bool MayBringIntoStep(const struct stat& log, const FileRights& db) {
+  const uid_t me = ::geteuid();
+  return me == 0 || (me == db.uid && log.st_uid == me);
+}
 
 bool OthersTakeLogFilesOfThisProcess(const std::string& dbPath) {
   const std::optional<FileRights> db = RightsAt(dbPath);
@@ -128,6 +141,7 @@ bool OthersTakeLogFilesOfThisProcess(const std::string& dbPath) {
 std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log,
                                            const FileRights& logRights, const FileRights& db) {
   std::string what;
+  bool rightsLag = false;
   if (!MayKeepLogFiles(db, log.st_uid)) {
     what = "belongs to " + UserWords(log.st_uid) + ", who may not write the database";
   } else if (log.st_nlink > 1) {
@@ -136,10 +150,11 @@ std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct
   } else if (LetsOthersWrite(logRights, db)) {
     what = "belongs to " + UserWords(log.st_uid) + ", but its " +
            (logRights.hasAcl ? "access list (ACL)" : "mode") + " lets users write it who may not write the database";
+    rightsLag = true;
   } else {
     return std::nullopt;
   }
-  return StrayLogFile{.path = path, .what = std::move(what), .byOtherUser = true};
+  return StrayLogFile{.path = path, .what = std::move(what), .risk = LogRisk::Applied, .rightsLag = rightsLag};
 }
 
 std::optional<StrayLogFile> FindStrayLogFile(const std::string& dbPath, uint32_t dbPageSize) {
@@ -148,7 +163,7 @@ std::optional<StrayLogFile> FindStrayLogFile(const std::string& dbPath, uint32_t
   for (size_t i = 0; i < std::size(kKinds); ++i) {
     const std::string path = dbPath + kLogSuffixes[i];
     if (db)
-      if (std::optional<StrayLogFile> other = ByOtherUser(path, *db)) return other;
+      if (std::optional<StrayLogFile> other = ByOtherUser(path, dbPath, *db)) return other;
     bool first = true;
     LogLook last;
     std::string what = LogFileVerdict(kKinds[i], dbPageSize, [&] {

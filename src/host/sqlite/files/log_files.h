@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "host/sqlite/errors.h"
 #include "host/sqlite/files/log_file_rules.h"
 #include "host/sqlite/files/write_rights.h"
 
@@ -35,10 +36,11 @@ inline constexpr const char* kLogSuffixes[] = {"-journal", "-wal", "-shm"};
 struct StrayLogFile {
   std::string path;  // the database's path and the suffix
   std::string what;  // what it is, after "which": "is a folder", ...
-  // It belongs to a user who may not write the database
-  // (MayKeepLogFiles), or others may change it (ForeignLogFile): what
-  // SQLite would do with it is apply it.
-  bool byOtherUser = false;
+  LogRisk risk = LogRisk::Lost;
+  // With Applied: only its rights let others write it (its owner may keep
+  // it, it has one name), so that a command of the database's owner or of
+  // root may bring them into step where it holds nothing (log_open.h).
+  bool rightsLag = false;
   // The index ("-shm") is a regular file that the modes keep this process
   // from reading: SQLite can neither read it nor delete or overwrite it,
   // and reads a database in WAL mode only through it. `what` then gives
@@ -53,6 +55,12 @@ struct StrayLogFile {
 // database its owner made read-only keeps the log files that owner left).
 bool MayKeepLogFiles(const FileRights& db, uint32_t uid);
 
+// True when this process may bring the rights of the log file `log` (as
+// stat or fstat gave it) beside the database of `db` into step with the
+// database's, where they lag (log_open.h): as the database's owner, a file
+// of its own; as root, any file.
+bool MayBringIntoStep(const struct stat& log, const FileRights& db);
+
 // True when the log files this process makes beside the database `dbPath`
 // are taken by every other process: their owner, this process's effective
 // user, may keep them as the user and group databases have it, and not
@@ -66,8 +74,8 @@ bool OthersTakeLogFilesOfThisProcess(const std::string& dbPath);
 // holds: its owner may not write the database (MayKeepLogFiles); it has a
 // second name (a hard link), under which anyone who may write that name
 // may change it; or its mode or its ACL lets users write it who may not
-// write the database (LetsOthersWrite). `what` comes after "which";
-// byOtherUser is set.
+// write the database (LetsOthersWrite: `rightsLag`). `what` comes after
+// "which"; the risk is Applied.
 std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log,
                                            const FileRights& logRights, const FileRights& db);
 
@@ -82,8 +90,9 @@ std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct
 // journal), and the empty log and the index that a database keeps while
 // no process has it open; each only as a regular file whose owner may
 // write the database (MayKeepLogFiles): one of another user's, whatever
-// it holds, is named as that user's (byOtherUser), and so is one that
-// ForeignLogFile refuses otherwise. An index this process
+// it holds, is named as that user's (Applied), and so is one that
+// ForeignLogFile refuses otherwise, except a file whose rights lag that
+// the open will bring into step (MayBringIntoStep). An index this process
 // may not read is named as such (unreadableIndex). A name the file system
 // cannot hold (too long) has no file. The files are only read, and the
 // index of a database that this process has open is not even opened:

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,9 @@ struct Databases {
   std::mutex mutex;
   std::list<OpenDatabase> open;
   std::list<Made> made;
+  // The log SQLite opened last beside the database of each name, through
+  // the check.
+  std::map<std::string, MadeLogFile, std::less<>> logs;
 };
 Databases& Registered() {
   static Databases* const databases = new Databases;
@@ -133,20 +138,117 @@ std::optional<StrayLogFile> Judge(const char* path, const struct stat& st, const
 // the owner right after the open): so does this, first, so that the
 // rights given are those of the file's owner to be. Best effort, on the
 // descriptor: what cannot be changed stays.
-void GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, const FileRights& db) {
+// True when the file has the rights it is to have.
+bool GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, const FileRights& db) {
   const uid_t me = ::geteuid();
-  if (st.st_uid != me && me != 0) return;
+  if (st.st_uid != me && me != 0) return false;
   const uid_t owner = me == 0 && st.st_uid != db.uid ? db.uid : static_cast<uid_t>(-1);
   struct stat after = st;
   const bool change = st.st_gid != db.gid || owner != static_cast<uid_t>(-1);
-  if (change && ::fchown(fd, owner, db.gid) == 0 && ::fstat(fd, &after) != 0) return;
+  if (change && ::fchown(fd, owner, db.gid) == 0 && ::fstat(fd, &after) != 0) return false;
   // After the group: changing it may clear mode bits.
   const FileRights want = RightsBeside(db, static_cast<uint32_t>(after.st_uid), static_cast<uint32_t>(after.st_gid));
   FileRights have = now;
-  have.uid = want.uid;
-  have.gid = want.gid;
+  have.uid = static_cast<uint32_t>(after.st_uid);
+  have.gid = static_cast<uint32_t>(after.st_gid);
   have.mode = now.mode & 0777;
-  if (have != want) (void)SetRights(fd, now, want);
+  return have == want || SetRights(fd, now, want);
+}
+
+// True when the log file `path` of the database open under the name
+// `database`, open and found as `st`, holds nothing SQLite could apply: a
+// journal or a log of 0 bytes; the log's index where the log that SQLite
+// opened beside it through this check is still at its name and empty (an
+// index tells SQLite where in the log a page lies, nothing more). The log
+// is opened here only to be looked at: SQLite takes no lock on it.
+bool HoldsNothing(const char* path, const struct stat& st, std::string_view database) {
+  if (!std::string_view(path).ends_with("-shm")) return st.st_size == 0;
+  std::optional<MadeLogFile> opened;
+  {
+    Databases& d = Registered();
+    const std::lock_guard<std::mutex> lock(d.mutex);
+    if (const auto it = d.logs.find(database); it != d.logs.end()) opened = it->second;
+  }
+  if (!opened) return false;
+  const std::string log = std::string(database) + "-wal";
+  const int fd = realOpen(log.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+  if (fd < 0) return false;
+  struct stat found {};
+  const bool empty = ::fstat(fd, &found) == 0 && S_ISREG(found.st_mode) && found.st_size == 0 &&
+                     static_cast<uint64_t>(found.st_dev) == opened->dev &&
+                     static_cast<uint64_t>(found.st_ino) == opened->ino;
+  ::close(fd);
+  return empty;
+}
+
+// Brings the rights of the log file `path` open as `fd` (found as `st`,
+// with the rights `rights`), which let users write it who may not write
+// the database (the database's rights changed since it was made), into
+// step with the database's: where this process may (MayBringIntoStep) and
+// the file holds nothing SQLite could apply once it has them, so that
+// nothing a user wrote into it while it let them is taken. True when it
+// is then taken, `st` and `rights` updated; otherwise it keeps, or gets
+// back, the rights it had, and stays refused.
+bool BringIntoStep(int fd, const char* path, std::string_view database, struct stat& st, FileRights& rights,
+                   const std::vector<FileRights>& databases) {
+  const FileRights& db = databases.front();
+  if (!MayBringIntoStep(st, db) || !HoldsNothing(path, st, database)) return false;
+  ReachStep(kStepLogFileBringingIntoStep);
+  if (!GiveDatabaseRights(fd, st, rights, db)) return false;
+  struct stat after {};
+  std::optional<FileRights> now;
+  if (::fstat(fd, &after) == 0) now = RightsOf(fd, after);
+  // Looked at again once no one else may write it: what a user who could
+  // wrote into it before is refused with it.
+  if (now && HoldsNothing(path, after, database) && !Judge(path, after, *now, databases)) {
+    st = after;
+    rights = *now;
+    return true;
+  }
+  // Its owner and group first: giving them may clear mode bits.
+  FileRights given = now.value_or(rights);
+  given.hasAcl = true;  // whatever it has now goes
+  if (::fchown(fd, st.st_uid, st.st_gid) == 0) (void)SetRights(fd, given, rights);
+  return false;
+}
+
+// What the log file `path` of the databases `databases` is, that the
+// kernel keeps this process from opening to write though it may write the
+// database: opened read-only, a file the check refuses as it is (another
+// user's, say); otherwise one whose rights keep this writer out.
+StrayLogFile KeptOut(const char* path, const std::vector<FileRights>& databases) {
+  StrayLogFile kept{path, "does not let this user write it, though the database does", LogRisk::WriterKeptOut};
+  const int fd = realOpen(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+  if (fd < 0) return kept;
+  struct stat st {};
+  std::optional<FileRights> rights;
+  if (::fstat(fd, &st) == 0) rights = RightsOf(fd, st);
+  ::close(fd);
+  if (!rights) return kept;
+  if (std::optional<StrayLogFile> refusal = NoRegularFile(path, st.st_mode)) return *refusal;
+  if (std::optional<StrayLogFile> refusal = Judge(path, st, *rights, databases)) return *refusal;
+  kept.what = "belongs to the user " + UserName(st.st_uid).value_or("id " + std::to_string(st.st_uid)) +
+              " and the group " + GroupName(st.st_gid).value_or("id " + std::to_string(st.st_gid)) +
+              " with the rights " + RightsText(*rights) + ", which do not let this user write it, though the database's do";
+  return kept;
+}
+
+// Where the journal `path` (found as `st`), which SQLite opens to roll it
+// back, cannot be removed by this process after the rollback: words that
+// name it, its owner and who may roll it back. The folder is looked at by
+// its name: the kernel decides the removal whatever this says.
+std::optional<StrayLogFile> JournalThatStays(const char* path, const struct stat& st) {
+  const std::string_view p(path);
+  const size_t slash = p.rfind('/');
+  const std::string folder = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(p.substr(0, slash));
+  const std::optional<FileRights> rights = RightsAt(folder);
+  if (!rights || MayRemove(*rights, static_cast<uint32_t>(st.st_uid), ThisProcess())) return std::nullopt;
+  const auto user = [](uint32_t uid) { return "the user " + UserName(uid).value_or("id " + std::to_string(uid)); };
+  return StrayLogFile{path,
+                      "is the journal of a transaction left unfinished and belongs to " + user(st.st_uid) +
+                          ", whose command rolls it back, as does one of the folder's owner (" + user(rights->uid) +
+                          ") or of root",
+                      LogRisk::JournalStays};
 }
 
 // Opens SQLite's log file `path` of the databases `databases`, open under
@@ -181,6 +283,12 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       // A socket, or a device without a driver (or a pipe without a
       // reader, opened to write): only a special file refuses the open so.
       if (errno == ENXIO || errno == ENODEV) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Special)});
+      // A file SQLite is to write that the kernel keeps this process from
+      // writing, though the database lets it write: SQLite would take it
+      // read-only and fail the first write with words of its own.
+      if ((errno == EACCES || errno == EPERM) && (flags & O_ACCMODE) != O_RDONLY &&
+          MayWrite(databases.front(), ThisProcess()))
+        return Refuse(KeptOut(path, databases));
       if (errno == ENOENT && !create && std::string_view(path).ends_with("-journal")) journalGone = true;
       return -1;
     }
@@ -207,12 +315,23 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       if (!rights) refusal = StrayLogFile{path, std::string("cannot be looked at (") + std::strerror(errno) + ")"};
     }
     if (!refusal && !made) refusal = Judge(path, st, *rights, databases);
+    if (refusal && refusal->rightsLag && BringIntoStep(fd, path, database, st, *rights, databases)) refusal.reset();
+    // SQLite opens an existing journal to write only to roll it back
+    // (a new transaction's it opens to create), and then removes it.
+    if (!refusal && !made && !create && (flags & O_ACCMODE) == O_RDWR && std::string_view(path).ends_with("-journal"))
+      refusal = JournalThatStays(path, st);
     if (refusal) {
       ::close(fd);
       return Refuse(std::move(*refusal));
     }
-    GiveDatabaseRights(fd, st, *rights, databases.front());
+    (void)GiveDatabaseRights(fd, st, *rights, databases.front());
     if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (std::string_view(path).ends_with("-wal")) {
+      Databases& d = Registered();
+      const std::lock_guard<std::mutex> lock(d.mutex);
+      d.logs.insert_or_assign(std::string(database),
+                              MadeLogFile{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+    }
     madeLast.reset();
     if (made) {
       madeLast = Made{std::string(database), path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}};
@@ -324,11 +443,14 @@ void ForgetDatabase(const OpenDatabase* database) {
   if (!database) return;
   Databases& d = Registered();
   const std::lock_guard<std::mutex> lock(d.mutex);
+  const std::string name = database->name;
   for (auto it = d.open.begin(); it != d.open.end(); ++it)
     if (&*it == database) {
       d.open.erase(it);
-      return;
+      break;
     }
+  if (std::none_of(d.open.begin(), d.open.end(), [&](const OpenDatabase& db) { return db.name == name; }))
+    d.logs.erase(name);
 }
 
 std::optional<MadeLogFile> MadeJustNow(const char* path) {

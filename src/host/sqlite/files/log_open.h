@@ -53,6 +53,10 @@ namespace host::sqlite {
 // its descriptor.
 inline constexpr const char* kStepLogFileOpening = "log file: opening";
 inline constexpr const char* kStepLogFileOpened = "log file: opened";
+// The step where the check has found that a log file whose rights lag
+// behind the database's holds nothing, and is about to give it the
+// database's rights (BringIntoStep).
+inline constexpr const char* kStepLogFileBringingIntoStep = "log file: bringing into step";
 
 // Installs the check over SQLite's default layer, once per process; true
 // when it is in place.

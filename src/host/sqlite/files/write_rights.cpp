@@ -147,6 +147,25 @@ bool InGroup(uid_t uid, gid_t gid) {
   return member;
 }
 
+}  // namespace
+
+std::optional<std::string> UserName(uint32_t uid) {
+  passwd entry{};
+  std::vector<char> buffer;
+  if (UserEntry(uid, entry, buffer)) return entry.pw_name;
+  return std::nullopt;
+}
+
+std::optional<std::string> GroupName(uint32_t gid) {
+  group entry{};
+  group* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return entry.gr_name;
+  return std::nullopt;
+}
+
+namespace {
+
 // The entry of `file` for the named user or group `id`, if it has one.
 const FileRights::Named* NamedEntry(const FileRights& file, bool group, uint32_t id) {
   for (const FileRights::Named& n : file.named)
@@ -162,11 +181,6 @@ bool OwningGroupWrites(const FileRights& file) {
 
 bool NamedWrites(const FileRights& file, const FileRights::Named* entry) {
   return entry && (entry->perms & kWrite) != 0 && (file.mode & kGroupWrite) != 0;
-}
-
-// May the group `gid` write `file` by an entry of its own.
-bool GroupEntryWrites(const FileRights& file, uint32_t gid) {
-  return (gid == file.gid && OwningGroupWrites(file)) || NamedWrites(file, NamedEntry(file, true, gid));
 }
 
 }  // namespace
@@ -241,16 +255,57 @@ bool MayWrite(const FileRights& file, const Writer& who) {
   return (file.mode & kOthersWrite) != 0;
 }
 
-bool LetsOthersWrite(const FileRights& file, const FileRights& db) {
-  if ((db.mode & kOthersWrite) != 0) return false;
-  if ((file.mode & kOthersWrite) != 0) return true;
-  if (OwningGroupWrites(file) && !GroupEntryWrites(db, file.gid)) return true;
-  for (const FileRights::Named& n : file.named) {
-    if (!NamedWrites(file, &n)) continue;
-    if (n.group ? !GroupEntryWrites(db, n.id) : n.id != db.uid && !NamedWrites(db, NamedEntry(db, false, n.id)))
-      return true;
-  }
+bool LetsOthersWrite(const FileRights& log, const FileRights& db, const WriterLookup& lookup) {
+  const auto gains = [&](const Writer& who) { return MayWrite(log, who) && !MayWrite(db, who); };
+  // The users either file names, each with its own groups.
+  std::vector<uint32_t> named{log.uid, db.uid};
+  std::vector<uint32_t> groups{log.gid, db.gid};
+  for (const FileRights* file : {&log, &db})
+    for (const FileRights::Named& n : file->named) (n.group ? groups : named).push_back(n.id);
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  for (const uint32_t uid : named)
+    if (uid != 0 && uid != db.uid && gains(lookup(uid))) return true;
+  // Any other user, in any set of those groups (a group that neither file
+  // names changes nothing). Whether a user may write a file goes by "it is
+  // in a group that writes" and "it is in a group of the file's, and in
+  // none that writes": a user in a set of groups that gains keeps gaining
+  // with one group that writes the log (where the log lets it write by a
+  // group) and one group of the database's (where it must not fall back
+  // to the database's others), so sets of at most two groups tell.
+  uint32_t other = ~uint32_t{1};
+  while (std::binary_search(named.begin(), named.end(), other)) --other;
+  const size_t none = groups.size();
+  for (size_t i = 0; i <= none; ++i)
+    for (size_t j = i; j <= none; ++j) {
+      const Writer who{other, [&](uint32_t gid) {
+                         return (i < none && gid == groups[i]) || (j < none && gid == groups[j]);
+                       }};
+      if (gains(who)) return true;
+    }
   return false;
+}
+
+bool MayRemove(const FileRights& folder, uint32_t fileOwner, const Writer& who) {
+  if (!MayWrite(folder, who)) return false;
+  const bool sticky = (folder.mode & S_ISVTX) != 0;
+  return !sticky || who.uid == 0 || who.uid == fileOwner || who.uid == folder.uid;
+}
+
+std::string RightsText(const FileRights& rights) {
+  const auto perms = [](uint32_t bits) {
+    return std::string{(bits & 4) ? 'r' : '-', (bits & 2) ? 'w' : '-', (bits & 1) ? 'x' : '-'};
+  };
+  if (!rights.hasAcl) return perms(rights.mode >> 6) + perms(rights.mode >> 3) + perms(rights.mode);
+  std::string text = "user::" + perms(rights.mode >> 6);
+  for (const FileRights::Named& n : rights.named)
+    if (!n.group) text += ",user:" + UserName(n.id).value_or(std::to_string(n.id)) + ":" + perms(n.perms);
+  text += ",group::" + perms(rights.owningGroup);
+  for (const FileRights::Named& n : rights.named)
+    if (n.group) text += ",group:" + GroupName(n.id).value_or(std::to_string(n.id)) + ":" + perms(n.perms);
+  return text + ",mask::" + perms(rights.mode >> 3) + ",other::" + perms(rights.mode);
 }
 
 FileRights RightsBeside(const FileRights& db, uint32_t uid, uint32_t gid) {

@@ -90,13 +90,37 @@ Writer WriterOf(uint32_t uid);
 // May `who` write the file of `file`, as the kernel decides.
 bool MayWrite(const FileRights& file, const Writer& who);
 
-// Does `file` let anyone write who is not named by an entry that may write
-// `db` as well: every entry of `file` that lets a user or a group write
-// (its owning group, a named user or group, the others; the owner's entry
-// is the owner's, judged apart) needs an entry of `db` that lets the same
-// user or group write (the owner's for `db`'s owner), or a `db` that
-// everyone may write.
-bool LetsOthersWrite(const FileRights& file, const FileRights& db);
+// How the groups of a user that a file names are found: WriterOf, or a
+// world of the caller's own.
+using WriterLookup = std::function<Writer(uint32_t uid)>;
+
+// Does `log` let a user write it whom `db` does not let write `db`, both
+// evaluated as the kernel evaluates them (MayWrite). Root and `db`'s
+// owner (who may give themself the right at any time) are left out. Each
+// user that either file names, as its owner or by an entry of its ACL, is
+// asked with its own groups (`lookup`). Every other user may be in any
+// set of groups: where it could be a member of a group that has an entry
+// on either file, it goes by the groups' entries there, never by the
+// others'. So a log with the database's rights is taken whoever owns it,
+// and so is one whose entries name users who may write the database by
+// other entries.
+bool LetsOthersWrite(const FileRights& log, const FileRights& db, const WriterLookup& lookup = WriterOf);
+
+// May `who` remove a file that `fileOwner` owns from the folder of
+// `folder`, as the kernel decides: it must write the folder, and where
+// the folder has the sticky bit (as /tmp has) be the file's owner, the
+// folder's owner or root.
+bool MayRemove(const FileRights& folder, uint32_t fileOwner, const Writer& who);
+
+// The name of the user `uid`, or of the group `gid`, as the user and group
+// databases have it; nullopt where they have none.
+std::optional<std::string> UserName(uint32_t uid);
+std::optional<std::string> GroupName(uint32_t gid);
+
+// The rights as a person reads them: "rw-r--r--" (with the mode's other
+// bits, as ls shows them), or with an ACL its entries as getfacl gives
+// them, names for ids: "user::rw-,user:bob:rw-,group::r--,mask::rw-,other::r--".
+std::string RightsText(const FileRights& rights);
 
 // The rights a log file owned by `uid` in the group `gid` needs beside the
 // database of `db`, so that everyone who may write the database may write
