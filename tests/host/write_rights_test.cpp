@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <set>
 
 namespace host_test {
@@ -71,24 +73,64 @@ TEST(HostWriteRights, AnyGroupEntryOfTheUsersLetsItWriteAndNoneLetsOthersInstead
   EXPECT_TRUE(MayWrite(othersWrite, In(kCarl)));
 }
 
-TEST(HostWriteRights, ALogsEntriesThatWriteNeedTheirLikeOnTheDatabase) {
+// The users these tests name, in the groups they are in; any other user
+// is in none.
+host::sqlite::WriterLookup Users(std::map<uint32_t, std::set<uint32_t>> groups) {
+  return [groups = std::move(groups)](uint32_t uid) {
+    const auto it = groups.find(uid);
+    return In(uid, it == groups.end() ? std::set<uint32_t>{} : it->second);
+  };
+}
+
+TEST(HostWriteRights, ALogIsTakenOnlyWhereNoUserMayWriteItWhoMayNotWriteTheDatabase) {
+  const auto world = Users({{kEve, {kGroupG}}, {kCarl, {kGroupH}}});
+  const auto others = [&](const FileRights& log, const FileRights& db) { return LetsOthersWrite(log, db, world); };
   const FileRights db = Rights(0664, {User(kBob, 6), Group(kGroupH, 6)}, 4);
   // The database's own rights, as kelhost gives them to a log.
-  EXPECT_FALSE(LetsOthersWrite(db, db));
-  EXPECT_FALSE(LetsOthersWrite(Rights(0644), db));
+  EXPECT_FALSE(others(db, db));
+  EXPECT_FALSE(others(Rights(0644), db));
   // The owning group G may not write the database (r--), so no log may let it.
-  EXPECT_TRUE(LetsOthersWrite(Rights(0664), db));
-  EXPECT_TRUE(LetsOthersWrite(Rights(0664, {}, 6), db));
-  EXPECT_FALSE(LetsOthersWrite(Rights(0664, {}, 4), db)) << "a mask of rw over an r-- entry lets no one write";
-  // Named entries: bob and H may write the database; carl may not.
-  EXPECT_FALSE(LetsOthersWrite(Rights(0664, {User(kBob, 6), Group(kGroupH, 6)}, 4), db));
-  EXPECT_TRUE(LetsOthersWrite(Rights(0664, {User(kCarl, 6)}, 4), db));
-  EXPECT_FALSE(LetsOthersWrite(Rights(0644, {User(kCarl, 6)}, 4), db)) << "its mask keeps carl out";
-  EXPECT_TRUE(LetsOthersWrite(Rights(0664, {Group(kGroupG, 6)}, 4), db));
-  EXPECT_FALSE(LetsOthersWrite(Rights(0664, {User(kOwner, 6)}, 4), db)) << "the database's owner";
-  // The others, and a database that everyone may write.
-  EXPECT_TRUE(LetsOthersWrite(Rights(0646), db));
-  EXPECT_FALSE(LetsOthersWrite(Rights(0666, {User(kCarl, 6)}, 6), Rights(0666)));
+  EXPECT_TRUE(others(Rights(0664), db));
+  EXPECT_TRUE(others(Rights(0664, {}, 6), db));
+  EXPECT_FALSE(others(Rights(0664, {}, 4), db)) << "a mask of rw over an r-- entry lets no one write";
+  EXPECT_TRUE(others(Rights(0664, {Group(kGroupG, 6)}, 4), db));
+  // Named users: bob may write the database, and so may carl through H.
+  EXPECT_FALSE(others(Rights(0664, {User(kBob, 6), Group(kGroupH, 6)}, 4), db));
+  EXPECT_FALSE(others(Rights(0664, {User(kCarl, 6)}, 4), db)) << "carl writes the database through H";
+  EXPECT_TRUE(others(Rights(0664, {User(kEve, 6)}, 4), db)) << "eve, in G, may not";
+  EXPECT_FALSE(others(Rights(0644, {User(kEve, 6)}, 4), db)) << "its mask keeps eve out";
+  EXPECT_FALSE(others(Rights(0664, {User(kOwner, 6)}, 4), db)) << "the database's owner";
+  EXPECT_TRUE(others(Rights(0646), db)) << "a user in no group of either";
+  EXPECT_FALSE(others(Rights(0666, {User(kCarl, 6)}, 6), Rights(0666)));
+
+  // The database's owner takes a member's write away by a named entry: the
+  // log that the group may write lets her write it still.
+  const FileRights eveReads = Rights(0664, {User(kEve, 4)}, 6);
+  EXPECT_TRUE(others(Rights(0664), eveReads));
+  EXPECT_FALSE(others(eveReads, eveReads));
+  // The others may write the database, the group only read it: a member
+  // of G goes by the group's entry.
+  EXPECT_TRUE(others(Rights(0666), Rights(0646)));
+  EXPECT_FALSE(others(Rights(0646), Rights(0646)));
+  // A group that no file names lets a user write nothing more: H has an
+  // entry on the log only, and a member of H goes by it on the log and by
+  // the others' entry on the database.
+  EXPECT_TRUE(others(Rights(0664, {Group(kGroupH, 6)}, 4), Rights(0644)));
+  EXPECT_FALSE(others(Rights(0664, {Group(kGroupH, 6)}, 4), Rights(0666)));
+  // A log that names eve, who may write the database through G, is taken.
+  EXPECT_FALSE(others(Rights(0664, {User(kEve, 6)}, 6), Rights(0664)));
+}
+
+// Who may remove a file: whoever may write the folder; in a folder with
+// the sticky bit only the file's owner, the folder's owner and root.
+TEST(HostWriteRights, InAFolderWithTheStickyBitOnlyOwnersAndRootRemoveFiles) {
+  const FileRights shared = Rights(01777), plain = Rights(0777);
+  EXPECT_TRUE(host::sqlite::MayRemove(plain, kEve, In(kBob)));
+  EXPECT_FALSE(host::sqlite::MayRemove(shared, kEve, In(kBob)));
+  EXPECT_TRUE(host::sqlite::MayRemove(shared, kEve, In(kEve)));
+  EXPECT_TRUE(host::sqlite::MayRemove(shared, kEve, In(kOwner)));
+  EXPECT_TRUE(host::sqlite::MayRemove(shared, kEve, In(0)));
+  EXPECT_FALSE(host::sqlite::MayRemove(Rights(0755), kBob, In(kBob))) << "a folder he may not write";
 }
 
 // A log file that a writer outside the database's group made (its group
@@ -109,6 +151,93 @@ TEST(HostWriteRights, ALogInItsMakersGroupLetsWriteWhomTheDatabaseLets) {
   FileRights same = db;
   same.mode &= 0777;
   EXPECT_TRUE(host::sqlite::RightsBeside(db, kOlga, kGroupG) == same);
+}
+
+// A world of a few users, each in any set of a few groups, and many random
+// pairs of rights on a database and a log: the judgement agrees with the
+// kernel's rule asked for every user, in its own groups where either file
+// names it, in every set of groups where none does. Every log with the
+// database's rights is taken, and so is every log that RightsBeside gives
+// a user who may write the database.
+TEST(HostWriteRights, TheJudgementOfALogAgreesWithTheKernelsRuleForEveryUser) {
+  // Ids no system has, so that RightsBeside's look at the owner finds none.
+  constexpr uint32_t kUsers[] = {2000000001, 2000000002, 2000000003, 2000000004, 2000000005};
+  constexpr uint32_t kStranger = 2000000099;  // named by no file
+  constexpr uint32_t kGroups[] = {2000000101, 2000000102, 2000000103, 2000000104};
+  constexpr size_t kGroupSets = size_t{1} << std::size(kGroups);
+  const auto groupSet = [&](size_t bits) {
+    std::set<uint32_t> set;
+    for (size_t g = 0; g < std::size(kGroups); ++g)
+      if (bits & (size_t{1} << g)) set.insert(kGroups[g]);
+    return set;
+  };
+  size_t taken = 0, refused = 0, besides = 0;
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int trial = 0; trial < 4000; ++trial) {
+      std::map<uint32_t, std::set<uint32_t>> memberships;
+      for (const uint32_t user : kUsers) memberships[user] = groupSet(pick(kGroupSets));
+      const host::sqlite::WriterLookup world = Users(memberships);
+      const auto randomRights = [&] {
+        FileRights r{pick(6) == 0 ? 0 : kUsers[pick(std::size(kUsers))], kGroups[pick(std::size(kGroups))],
+                     static_cast<uint32_t>(pick(01000))};
+        if (pick(2) == 0) return r;
+        r.hasAcl = true;
+        r.owningGroup = static_cast<uint8_t>(pick(8));
+        for (const uint32_t user : kUsers)
+          if (pick(4) == 0) r.named.push_back(User(user, static_cast<uint8_t>(pick(8))));
+        for (const uint32_t group : kGroups)
+          if (pick(4) == 0) r.named.push_back(Group(group, static_cast<uint8_t>(pick(8))));
+        std::sort(r.named.begin(), r.named.end());
+        return r;
+      };
+      const FileRights db = randomRights();
+      FileRights log = randomRights();
+      if (pick(3) == 0) {  // the database's rights, a little changed
+        const FileRights other = log;
+        log = db;
+        switch (pick(4)) {
+          case 0: log.mode ^= 1u << pick(9); break;
+          case 1: log.gid = other.gid; break;
+          case 2: log.uid = other.uid; break;
+          default: if (!log.named.empty()) log.named[pick(log.named.size())].perms ^= 2;
+        }
+      }
+      // The kernel's rule for every user but root and the database's owner.
+      bool gains = false;
+      std::vector<uint32_t> users(std::begin(kUsers), std::end(kUsers));
+      users.push_back(kStranger);
+      for (const uint32_t user : users) {
+        if (user == db.uid) continue;
+        const auto namedBy = [&](const FileRights& f) {
+          return f.uid == user || std::any_of(f.named.begin(), f.named.end(), [&](const FileRights::Named& n) {
+                   return !n.group && n.id == user;
+                 });
+        };
+        const bool named = namedBy(db) || namedBy(log);
+        for (size_t bits = 0; bits < kGroupSets && !gains; ++bits) {
+          const Writer who = named ? world(user) : In(user, groupSet(bits));
+          gains = MayWrite(log, who) && !MayWrite(db, who);
+          if (named) break;
+        }
+      }
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", trial " + std::to_string(trial));
+      ASSERT_EQ(LetsOthersWrite(log, db, world), gains);
+      (gains ? refused : taken) += 1;
+      ASSERT_FALSE(LetsOthersWrite(db, db, world));
+      // RightsBeside for a writer of the database, in any group.
+      const uint32_t maker = kUsers[pick(std::size(kUsers))];
+      if (maker == db.uid || MayWrite(db, world(maker))) {
+        ASSERT_FALSE(LetsOthersWrite(host::sqlite::RightsBeside(db, maker, kGroups[pick(std::size(kGroups))]), db, world));
+        ++besides;
+      }
+    }
+  }
+  // Both answers, many times, and RightsBeside's logs often enough.
+  EXPECT_GT(taken, 1000u);
+  EXPECT_GT(refused, 1000u);
+  EXPECT_GT(besides, 1000u);
 }
 
 }  // namespace
