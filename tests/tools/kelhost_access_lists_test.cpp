@@ -9,9 +9,7 @@
 // In a folder where anyone may make files (mode 1777): root's database in
 // the group G; eve, a member of G; bob, whom the ACL names; hank, a member
 // of the group H that the ACL names; carl, outside every entry.
-#include <acl/libacl.h>
 #include <gtest/gtest.h>
-#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,16 +35,6 @@ namespace fs = std::filesystem;
 using test_files::ApplicableLogs;
 using test_files::Query;
 using test_files::RemoveKeptLogFiles;
-
-// Gives `path` the access ACL of `text` ("u::rw-,u:bob:rw-,..."): false
-// where the file system keeps no ACLs.
-bool SetAcl(const std::string& path, const std::string& text) {
-  acl_t acl = acl_from_text(text.c_str());
-  if (!acl) return false;
-  const bool set = acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
-  acl_free(acl);
-  return set;
-}
 
 class KelhostCliAccessLists : public SharedFolderTest {
  protected:

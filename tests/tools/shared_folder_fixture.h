@@ -5,7 +5,9 @@
 // users put beside it.
 #pragma once
 
+#include <acl/libacl.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,16 @@
 #include "made_users.h"
 
 namespace kelhost_test {
+
+// Gives `path` the access ACL of `text` ("u::rw-,u:bob:rw-,..."): false
+// where the file system keeps no ACLs.
+inline bool SetAcl(const std::string& path, const std::string& text) {
+  acl_t acl = acl_from_text(text.c_str());
+  if (!acl) return false;
+  const bool set = acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
+  acl_free(acl);
+  return set;
+}
 
 class SharedFolderTest : public ::testing::Test {
  protected:

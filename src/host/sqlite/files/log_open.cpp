@@ -262,6 +262,12 @@ std::optional<StrayLogFile> JournalThatStays(const char* path, const struct stat
 // not followed, and a pipe does not keep the open waiting.
 int OpenLogFile(const char* path, std::string_view database, int flags, const std::vector<FileRights>& databases) {
   const bool create = (flags & O_CREAT) != 0;
+  // SQLite opens a file it may not write read-only instead, and would go
+  // on with it so: the writer it keeps out stays refused.
+  if (refused && refused->risk == LogRisk::WriterKeptOut && refused->path == path) {
+    errno = EACCES;
+    return -1;
+  }
   const int plain = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(ShortenedWait(Db::kDefaultBusyWaitMs));
