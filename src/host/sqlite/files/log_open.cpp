@@ -27,6 +27,7 @@ struct OpenDatabase {
   // Its owner, group, mode and ACL as the open found them on its
   // descriptor; nullopt where its ACL could not be read.
   std::optional<FileRights> rights{};
+  bool writing = false;  // opened to write: the kernel lets this process write it
 };
 
 namespace {
@@ -80,15 +81,17 @@ size_t LogSuffixOf(std::string_view path) {
 
 // The rights of the databases open under `name`, as their opens found
 // them; nullopt where one of them was not seen opening, or its rights
-// could not be read.
-std::optional<std::vector<FileRights>> DatabasesNamed(std::string_view name, bool& any) {
+// could not be read. `any`: one is open under the name; `writing`: one was
+// opened to write.
+std::optional<std::vector<FileRights>> DatabasesNamed(std::string_view name, bool& any, bool& writing) {
   Databases& d = Registered();
   const std::lock_guard<std::mutex> lock(d.mutex);
   std::vector<FileRights> rights;
-  any = false;
+  any = writing = false;
   for (const OpenDatabase& db : d.open) {
     if (db.name != name) continue;
     any = true;
+    writing = writing || db.writing;
     if (!db.known || !db.rights) return std::nullopt;
     rights.push_back(*db.rights);
   }
@@ -252,7 +255,8 @@ std::optional<StrayLogFile> JournalThatStays(const char* path, const struct stat
 }
 
 // Opens SQLite's log file `path` of the databases `databases`, open under
-// the name `database`, with the flags SQLite asked for. An existing file is opened without O_CREAT and
+// the name `database` (`writing`: one of them opened to write), with the
+// flags SQLite asked for. An existing file is opened without O_CREAT and
 // checked on its descriptor; a missing one is made with O_CREAT|O_EXCL,
 // so that what is opened is known to be made here, and the kernel's rule
 // for other users' files in folders where anyone may make files
@@ -260,7 +264,8 @@ std::optional<StrayLogFile> JournalThatStays(const char* path, const struct stat
 // here is this process's own, made for no one else (mode 0600) and given
 // the database's rights before SQLite sees it: it is not judged. Links are
 // not followed, and a pipe does not keep the open waiting.
-int OpenLogFile(const char* path, std::string_view database, int flags, const std::vector<FileRights>& databases) {
+int OpenLogFile(const char* path, std::string_view database, int flags, const std::vector<FileRights>& databases,
+                bool writing) {
   const bool create = (flags & O_CREAT) != 0;
   // SQLite opens a file it may not write read-only instead, and would go
   // on with it so: the writer it keeps out stays refused.
@@ -292,8 +297,7 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       // A file SQLite is to write that the kernel keeps this process from
       // writing, though the database lets it write: SQLite would take it
       // read-only and fail the first write with words of its own.
-      if ((errno == EACCES || errno == EPERM) && (flags & O_ACCMODE) != O_RDONLY &&
-          MayWrite(databases.front(), ThisProcess()))
+      if ((errno == EACCES || errno == EPERM) && (flags & O_ACCMODE) != O_RDONLY && writing)
         return Refuse(KeptOut(path, databases));
       if (errno == ENOENT && !create && std::string_view(path).ends_with("-journal")) journalGone = true;
       return -1;
@@ -356,19 +360,20 @@ int CheckedOpen(const char* path, int flags, int mode) {
   if (path) {
     const std::string_view p(path);
     if (const size_t suffix = LogSuffixOf(p)) {
-      bool any = false;
-      const std::optional<std::vector<FileRights>> databases = DatabasesNamed(p.substr(0, p.size() - suffix), any);
+      bool any = false, writing = false;
+      const std::optional<std::vector<FileRights>> databases =
+          DatabasesNamed(p.substr(0, p.size() - suffix), any, writing);
       if (!databases) return Refuse({path, kUncheckable});
       // The mode SQLite asks for is the database's, which the log is given
       // once it is known to be the one made here.
-      if (any) return OpenLogFile(path, p.substr(0, p.size() - suffix), flags, *databases);
+      if (any) return OpenLogFile(path, p.substr(0, p.size() - suffix), flags, *databases, writing);
     }
   }
   const int fd = realOpen(path, flags, mode);
   if (fd >= 0 && opening && path && std::strcmp(path, opening) == 0) {
     const int error = errno;
     struct stat st {};
-    if (::fstat(fd, &st) == 0) openedAs = OpenDatabase{{}, true, RightsOf(fd, st)};
+    if (::fstat(fd, &st) == 0) openedAs = OpenDatabase{{}, true, RightsOf(fd, st), (flags & O_ACCMODE) == O_RDWR};
     errno = error;
   }
   return fd;
@@ -386,8 +391,9 @@ int CheckedUnlink(const char* path) {
   if (path) {
     const std::string_view p(path);
     if (const size_t suffix = LogSuffixOf(p)) {
-      bool any = false;
-      const std::optional<std::vector<FileRights>> databases = DatabasesNamed(p.substr(0, p.size() - suffix), any);
+      bool any = false, writing = false;
+      const std::optional<std::vector<FileRights>> databases =
+          DatabasesNamed(p.substr(0, p.size() - suffix), any, writing);
       if (any) {
         if (!databases) return Refuse({path, kUncheckable});
         struct stat st {};
@@ -429,7 +435,8 @@ const OpenDatabase* EndDatabaseOpen(bool opened) {
   if (!opened || !name) return nullptr;
   Databases& d = Registered();
   const std::lock_guard<std::mutex> lock(d.mutex);
-  OpenDatabase db{name, openedAs.has_value(), openedAs ? openedAs->rights : std::nullopt};
+  OpenDatabase db{name, openedAs.has_value(), openedAs ? openedAs->rights : std::nullopt,
+                  openedAs && openedAs->writing};
   // SQLite's default layer opens no new descriptor where it still holds
   // one of the same file, closed by a connection while another of the
   // process held locks on it: that file is the one another connection of
@@ -438,6 +445,7 @@ const OpenDatabase* EndDatabaseOpen(bool opened) {
     for (auto it = d.open.rbegin(); it != d.open.rend(); ++it)
       if (it->name == db.name && it->known) {
         db.rights = it->rights;
+        db.writing = it->writing;
         db.known = true;
         break;
       }
