@@ -24,6 +24,18 @@
 // database that has no pages yet. That call is taken over as well: a file
 // there that the open would refuse is not deleted, and refused alike.
 //
+// Where the database's rights changed after its log files were made, the
+// open brings a file whose rights let users write it who may not write
+// the database into step (BringIntoStep in log_open.cpp): as the
+// database's owner a file of its own, as root any file, and only one that
+// holds nothing SQLite could apply, looked at again on the descriptor once
+// no one else may write it. A writer that the kernel keeps from opening a
+// log file to write, though it opened the database to write, is refused
+// with words of its own (LogRisk::WriterKeptOut), never left to SQLite's
+// read-only retry; and so is one that opens a journal to roll it back
+// that it may not remove from its folder afterwards (JournalStays), before
+// SQLite plays back a byte of it.
+//
 // A file refused is not opened for SQLite: the open fails with EACCES,
 // and SQLite gives up the statement with a code of its own (a journal
 // it cannot look at becomes "read-only rollback" for a reader, a refused
