@@ -49,10 +49,7 @@ class KelhostCliAccessLists : public SharedFolderTest {
     carl_ = users_.User("kpac", "-U");
     ASSERT_FALSE(eve_.empty() || bob_.empty() || hank_.empty() || carl_.empty());
     MakeSharedFolder();
-    const Result made = As("root", {"init", db_, "--sample"});
-    ASSERT_EQ(made.status, 0) << made.err;
-    for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"})
-      ASSERT_EQ(::chown(f.c_str(), 0, MadeUsers::Gid(g_)), 0);
+    MakeDatabaseInGroup(g_);
     ::chmod(db_.c_str(), 0644);
     // The database of the complaint: its group may only read it, a named
     // user may write it, which widens the mask to rw.
@@ -62,19 +59,6 @@ class KelhostCliAccessLists : public SharedFolderTest {
   // The database's ACL, its mask `mask`.
   std::string DbAcl(const std::string& mask) const {
     return "u::rw-,u:" + bob_ + ":rw-,g::r--,g:" + h_ + ":rw-,m::" + mask + ",o::r--";
-  }
-
-  // The log files beside the database carry its group, mode and ACL.
-  void ExpectLogFilesCarryTheDatabasesRights() {
-    const std::optional<host::sqlite::FileRights> db = host::sqlite::RightsAt(db_);
-    ASSERT_TRUE(db);
-    for (const char* suffix : {"-wal", "-shm"}) {
-      SCOPED_TRACE(suffix);
-      std::optional<host::sqlite::FileRights> log = host::sqlite::RightsAt(db_ + suffix);
-      ASSERT_TRUE(log);
-      log->uid = db->uid;
-      EXPECT_TRUE(*log == *db);
-    }
   }
 
   std::string Article() const { return Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'").at(0); }

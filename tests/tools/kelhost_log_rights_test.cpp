@@ -70,13 +70,9 @@ class KelhostCliLogRights : public SharedFolderTest {
     hal_ = users_.User("kpll", "-U -G " + h_);
     ASSERT_FALSE(eve_.empty() || bob_.empty() || hal_.empty());
     MakeSharedFolder();
-    const Result made = As("root", {"init", db_, "--sample"});
-    ASSERT_EQ(made.status, 0) << made.err;
-    // The database and the log files kelhost keeps with its rights.
-    for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"}) {
-      ASSERT_EQ(::chown(f.c_str(), 0, MadeUsers::Gid(g_)), 0);
-      ASSERT_EQ(::chmod(f.c_str(), 0664), 0);
-    }
+    MakeDatabaseInGroup(g_);
+    // The log files carry the database's rights, as kelhost gives them.
+    for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"}) ASSERT_EQ(::chmod(f.c_str(), 0664), 0);
     if (!SetAcl(db_, "u::rw-,g::rw-,o::r--")) GTEST_SKIP() << "the test folder's file system keeps no ACLs";
   }
 
@@ -96,15 +92,17 @@ class KelhostCliLogRights : public SharedFolderTest {
                        " lets users write it who may not write the database");
   }
 
-  // Both log files carry the database's rights (their owner root).
-  void ExpectLogFilesInStep() {
-    const std::optional<host::sqlite::FileRights> db = host::sqlite::RightsAt(db_);
-    ASSERT_TRUE(db);
-    for (const char* suffix : {"-wal", "-shm"}) {
-      SCOPED_TRACE(suffix);
-      const std::optional<host::sqlite::FileRights> log = host::sqlite::RightsAt(db_ + suffix);
-      ASSERT_TRUE(log);
-      EXPECT_TRUE(*log == *db);
+  // `user`'s setting and show are refused, each with exit status 2 and
+  // the message "kelhost: COMMAND: DB has " and `has`; the database stays
+  // byte for byte.
+  void ExpectWritersCommandsRefused(const std::string& user, const std::string& has) {
+    const std::string before = ReadFile(db_);
+    for (const std::vector<std::string>& args : {Commands()[2], Commands()[0]}) {
+      SCOPED_TRACE(args[0]);
+      const Result r = As(user, args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "kelhost: " + args[0] + ": " + db_ + " has " + has + "\n");
+      EXPECT_TRUE(ReadFile(db_) == before);
     }
   }
 
@@ -145,7 +143,7 @@ TEST_F(KelhostCliLogRights, RightsTakenAwayAfterTheLogFilesWereMadeLetNoLogOfThe
     const Result r = As("root", Commands()[0]);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Article(), "Wartung Basis");
-    ExpectLogFilesInStep();
+    ExpectLogFilesCarryTheDatabasesRights();
     EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-wal"));
     EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-shm"));
   }
@@ -170,7 +168,7 @@ TEST_F(KelhostCliLogRights, LogFilesThatLetOnlyWritersWriteAreTakenAndEmptyOnesF
   ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":rw-,g::rw-,m::rw-,o::r--"));
   r = As("root", Commands()[2]);
   ASSERT_EQ(r.status, 0) << r.err;
-  ExpectLogFilesInStep();
+  ExpectLogFilesCarryTheDatabasesRights();
   ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":rw-,g::rw-,m::r--,o::r--"));
   ASSERT_TRUE(KernelLetsWrite(bob_, db_ + "-wal"));
   ASSERT_FALSE(KernelLetsWrite(bob_, db_));
@@ -196,7 +194,7 @@ TEST_F(KelhostCliLogRights, LogFilesThatLetOnlyWritersWriteAreTakenAndEmptyOnesF
   EXPECT_EQ(r.err, LetsOthers("show", db_ + "-wal", true));
   r = As("root", Commands()[0]);
   EXPECT_EQ(r.status, 0) << r.err;
-  ExpectLogFilesInStep();
+  ExpectLogFilesCarryTheDatabasesRights();
   EXPECT_FALSE(KernelLetsWrite(bob_, db_ + "-wal"));
   EXPECT_FALSE(KernelLetsWrite(bob_, db_ + "-shm"));
   r = As(eve_, Commands()[0]);
@@ -237,18 +235,12 @@ TEST_F(KelhostCliLogRights, AWriterTheLogFilesKeepOutIsToldWhy) {
   }
   ASSERT_EQ(::chown(db_.c_str(), 0, MadeUsers::Gid(g_)), 0);
   ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":rw-,g::r--,m::rw-,o::r--"));
-  const std::string before = ReadFile(db_);
-  for (const std::vector<std::string>& args : {Commands()[2], Commands()[0]}) {
-    SCOPED_TRACE(args[0]);
-    const Result r = As(bob_, args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "kelhost: " + args[0] + ": " + db_ + " has " + db_ +
-                         "-wal beside it, which belongs to the user root and the group root with the rights "
-                         "rw-r--r--, which do not let this user write it, though the database's do; its rights lag "
-                         "behind the database's, and any command of the database's owner or of root gives the log "
-                         "files the database's rights, so kelhost leaves both alone until then\n");
-  }
-  EXPECT_TRUE(ReadFile(db_) == before);
+  ExpectWritersCommandsRefused(
+      bob_, db_ +
+                "-wal beside it, which belongs to the user root and the group root with the rights rw-r--r--, which "
+                "do not let this user write it, though the database's do; its rights lag behind the database's, and "
+                "any command of the database's owner or of root gives the log files the database's rights, so "
+                "kelhost leaves both alone until then");
   Result r = As("root", Commands()[0]);
   ASSERT_EQ(r.status, 0) << r.err;
   r = As(bob_, Commands()[2]);
@@ -271,19 +263,14 @@ TEST_F(KelhostCliLogRights, AJournalToRollBackThatThisUserMayNotRemoveIsLeftToTh
   ASSERT_TRUE(fs::exists(journal));
   ASSERT_EQ(::chown(journal.c_str(), 0, MadeUsers::Gid(g_)), 0);
   ASSERT_TRUE(SetAcl(journal, acl));
-  const std::string before = ReadFile(db_), hot = ReadFile(journal);
-  for (const std::vector<std::string>& args : {Commands()[2], Commands()[0]}) {
-    SCOPED_TRACE(args[0]);
-    const Result r = As(bob_, args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "kelhost: " + args[0] + ": " + db_ + " has " + journal +
-                         " beside it, which is the journal of a transaction left unfinished and belongs to the user "
-                         "root, whose command rolls it back, as does one of the folder's owner (the user root) or "
-                         "of root; SQLite rolls such a journal back into the database and then removes it, which "
-                         "this user may not do in that folder, so kelhost leaves both alone\n");
-    EXPECT_TRUE(ReadFile(db_) == before);
-    EXPECT_TRUE(ReadFile(journal) == hot);
-  }
+  const std::string hot = ReadFile(journal);
+  ExpectWritersCommandsRefused(
+      bob_, journal +
+                " beside it, which is the journal of a transaction left unfinished and belongs to the user root, "
+                "whose command rolls it back, as does one of the folder's owner (the user root) or of root; SQLite "
+                "rolls such a journal back into the database and then removes it, which this user may not do in "
+                "that folder, so kelhost leaves both alone");
+  EXPECT_TRUE(ReadFile(journal) == hot);
   Result r = As("root", Commands()[0]);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(journal));

@@ -17,6 +17,7 @@
 
 #include "debitor_fixture.h"
 #include "file_helpers.h"
+#include "host/sqlite/files/write_rights.h"
 #include "kelhost_run.h"
 #include "made_users.h"
 
@@ -41,6 +42,28 @@ class SharedFolderTest : public ::testing::Test {
   void MakeSharedFolder() {
     shared_ = SharedFolderWithInputs(dir_);
     db_ = shared_ + "/x.db";
+  }
+
+  // The sample database made by root in the folder, it and the log files
+  // kelhost keeps beside it given to root and the group `group`.
+  void MakeDatabaseInGroup(const std::string& group) {
+    const Result made = As("root", {"init", db_, "--sample"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"})
+      ASSERT_EQ(::chown(f.c_str(), 0, MadeUsers::Gid(group)), 0);
+  }
+
+  // The log files beside the database carry its group, mode and ACL.
+  void ExpectLogFilesCarryTheDatabasesRights() {
+    const std::optional<host::sqlite::FileRights> db = host::sqlite::RightsAt(db_);
+    ASSERT_TRUE(db);
+    for (const char* suffix : {"-wal", "-shm"}) {
+      SCOPED_TRACE(suffix);
+      std::optional<host::sqlite::FileRights> log = host::sqlite::RightsAt(db_ + suffix);
+      ASSERT_TRUE(log);
+      log->uid = db->uid;
+      EXPECT_TRUE(*log == *db);
+    }
   }
 
   Launch LaunchAs(const std::string& user, const std::vector<std::string>& args) {
