@@ -229,7 +229,8 @@ TEST(HostWriteRights, TheJudgementOfALogAgreesWithTheKernelsRuleForEveryUser) {
       // RightsBeside for a writer of the database, in any group.
       const uint32_t maker = kUsers[pick(std::size(kUsers))];
       if (maker == db.uid || MayWrite(db, world(maker))) {
-        ASSERT_FALSE(LetsOthersWrite(host::sqlite::RightsBeside(db, maker, kGroups[pick(std::size(kGroups))]), db, world));
+        const uint32_t group = kGroups[pick(std::size(kGroups))];
+        ASSERT_FALSE(LetsOthersWrite(host::sqlite::RightsBeside(db, maker, group), db, world));
         ++besides;
       }
     }

@@ -315,7 +315,8 @@ TEST_F(KelhostCliLogRights, RandomRightsNeverLetALogInThatAUserMayWriteWhoMayNot
       rights(db_);
       rights(db_ + "-wal");
       bool gains = false;
-      for (const std::string& user : users) gains = gains || (KernelLetsWrite(user, db_ + "-wal") && !KernelLetsWrite(user, db_));
+      for (const std::string& user : users)
+        gains = gains || (KernelLetsWrite(user, db_ + "-wal") && !KernelLetsWrite(user, db_));
       const Result r = As("root", Commands()[0]);
       if (gains) {
         ++dangerous;

@@ -232,7 +232,8 @@ StrayLogFile KeptOut(const char* path, const std::vector<FileRights>& databases)
   if (std::optional<StrayLogFile> refusal = Judge(path, st, *rights, databases)) return *refusal;
   kept.what = "belongs to the user " + UserName(st.st_uid).value_or("id " + std::to_string(st.st_uid)) +
               " and the group " + GroupName(st.st_gid).value_or("id " + std::to_string(st.st_gid)) +
-              " with the rights " + RightsText(*rights) + ", which do not let this user write it, though the database's do";
+              " with the rights " + RightsText(*rights) +
+              ", which do not let this user write it, though the database's do";
   return kept;
 }
 
