@@ -79,23 +79,39 @@ size_t LogSuffixOf(std::string_view path) {
   return 0;
 }
 
-// The rights of the databases open under `name`, as their opens found
-// them; nullopt where one of them was not seen opening, or its rights
-// could not be read. `any`: one is open under the name; `writing`: one was
-// opened to write.
-std::optional<std::vector<FileRights>> DatabasesNamed(std::string_view name, bool& any, bool& writing) {
+// The databases open through the layer under the name that a log file's
+// name begins with.
+struct LogOf {
+  std::string_view database;  // that name: the log file's without its suffix
+  bool any = false;           // a database is open under it
+  bool writing = false;       // one of them was opened to write
+  // Their rights, as their opens found them; nullopt where one of them was
+  // not seen opening, or its rights could not be read.
+  std::optional<std::vector<FileRights>> rights{};
+};
+
+// The databases whose log file `path` would be; nullopt where `path` has
+// no log file's name.
+std::optional<LogOf> DatabasesOfLog(const char* path) {
+  if (!path) return std::nullopt;
+  const std::string_view p(path);
+  const size_t suffix = LogSuffixOf(p);
+  if (!suffix) return std::nullopt;
+  LogOf log{p.substr(0, p.size() - suffix)};
+  log.rights.emplace();
   Databases& d = Registered();
   const std::lock_guard<std::mutex> lock(d.mutex);
-  std::vector<FileRights> rights;
-  any = writing = false;
   for (const OpenDatabase& db : d.open) {
-    if (db.name != name) continue;
-    any = true;
-    writing = writing || db.writing;
-    if (!db.known || !db.rights) return std::nullopt;
-    rights.push_back(*db.rights);
+    if (db.name != log.database) continue;
+    log.any = true;
+    log.writing = log.writing || db.writing;
+    if (!db.known || !db.rights) {
+      log.rights.reset();
+      return log;
+    }
+    log.rights->push_back(*db.rights);
   }
-  return rights;
+  return log;
 }
 
 // What a file at a log file's name is where it is no regular file, by its
@@ -107,7 +123,7 @@ std::optional<StrayLogFile> NoRegularFile(const char* path, mode_t mode) {
   return std::nullopt;
 }
 
-// Where DatabasesNamed has no answer.
+// Where DatabasesOfLog has no rights to answer with.
 constexpr const char* kUncheckable =
     "cannot be checked, for its database's file was not seen opened, or its access list could not be read";
 
@@ -358,17 +374,11 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
 // the layer are opened by OpenLogFile; every other file as SQLite asks,
 // the database being opened noting what it found on its descriptor.
 int CheckedOpen(const char* path, int flags, int mode) {
-  if (path) {
-    const std::string_view p(path);
-    if (const size_t suffix = LogSuffixOf(p)) {
-      bool any = false, writing = false;
-      const std::optional<std::vector<FileRights>> databases =
-          DatabasesNamed(p.substr(0, p.size() - suffix), any, writing);
-      if (!databases) return Refuse({path, kUncheckable});
-      // The mode SQLite asks for is the database's, which the log is given
-      // once it is known to be the one made here.
-      if (any) return OpenLogFile(path, p.substr(0, p.size() - suffix), flags, *databases, writing);
-    }
+  if (const std::optional<LogOf> log = DatabasesOfLog(path)) {
+    if (!log->rights) return Refuse({path, kUncheckable});
+    // The mode SQLite asks for is the database's, which the log is given
+    // once it is known to be the one made here.
+    if (log->any) return OpenLogFile(path, log->database, flags, *log->rights, log->writing);
   }
   const int fd = realOpen(path, flags, mode);
   if (fd >= 0 && opening && path && std::strcmp(path, opening) == 0) {
@@ -389,22 +399,14 @@ int CheckedOpen(const char* path, int flags, int mode) {
 // itself, which the folder's sticky bit keeps others from swapping for
 // another); another user's is refused as the open refuses it.
 int CheckedUnlink(const char* path) {
-  if (path) {
-    const std::string_view p(path);
-    if (const size_t suffix = LogSuffixOf(p)) {
-      bool any = false, writing = false;
-      const std::optional<std::vector<FileRights>> databases =
-          DatabasesNamed(p.substr(0, p.size() - suffix), any, writing);
-      if (any) {
-        if (!databases) return Refuse({path, kUncheckable});
-        struct stat st {};
-        if (::lstat(path, &st) == 0) {
-          std::optional<StrayLogFile> refusal = NoRegularFile(path, st.st_mode);
-          if (!refusal)
-            if (const std::optional<FileRights> rights = RightsAt(path)) refusal = Judge(path, st, *rights, *databases);
-          if (refusal) return Refuse(std::move(*refusal));
-        }
-      }
+  if (const std::optional<LogOf> log = DatabasesOfLog(path); log && log->any) {
+    if (!log->rights) return Refuse({path, kUncheckable});
+    struct stat st {};
+    if (::lstat(path, &st) == 0) {
+      std::optional<StrayLogFile> refusal = NoRegularFile(path, st.st_mode);
+      if (!refusal)
+        if (const std::optional<FileRights> rights = RightsAt(path)) refusal = Judge(path, st, *rights, *log->rights);
+      if (refusal) return Refuse(std::move(*refusal));
     }
   }
   return realUnlink(path);
