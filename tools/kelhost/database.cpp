@@ -30,6 +30,14 @@ std::string DescribeStrayLog(const std::string& stray, const std::string& is, ho
       return found +
              "; its rights lag behind the database's, and any command of the database's owner or of root gives the "
              "log files the database's rights, so kelhost leaves both alone until then";
+    case host::sqlite::LogRisk::WriterKeptOutTillRoot:
+      return found +
+             "; its rights lag behind the database's, and any command of root gives the log files the database's "
+             "rights, so kelhost leaves both alone until then";
+    case host::sqlite::LogRisk::JournalInTheWay:
+      return found +
+             "; SQLite writes each transaction into that journal and removes it as the transaction ends, which this "
+             "user may not do in that folder, so kelhost leaves both alone";
     case host::sqlite::LogRisk::JournalStays:
       return found +
              "; SQLite rolls such a journal back into the database and then removes it, which this user may not do "

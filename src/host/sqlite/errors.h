@@ -138,12 +138,22 @@ enum class LogRisk {
             // SQLite would apply what it holds
   // Its rights keep out this process, which may write the database:
   // they lag behind the database's (SQLite would open it read-only and
-  // fail the first write).
+  // fail the first write). A command of the database's owner or of root
+  // gives it the database's rights.
   WriterKeptOut,
+  // The same, where only a command of root does: the file is another
+  // user's, or its owner's command can neither open it to write nor take
+  // it as holding nothing.
+  WriterKeptOutTillRoot,
   // The journal of a transaction left unfinished, which SQLite rolls back
   // and then removes, and which this process may not remove from its
   // folder.
   JournalStays,
+  // A journal that holds nothing to roll back (its writer ended before it
+  // synced it, or it was kept in another journal mode), into which SQLite
+  // writes its own transaction and which it then removes, and which this
+  // process may not remove from its folder.
+  JournalInTheWay,
 };
 
 // hosterr::ForeignLogFile, raised where the check on the descriptor of a

@@ -1,6 +1,7 @@
 #include "host/sqlite/files/log_open.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,7 +165,7 @@ bool GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, co
   const uid_t owner = me == 0 && st.st_uid != db.uid ? db.uid : static_cast<uid_t>(-1);
   struct stat after = st;
   const bool change = st.st_gid != db.gid || owner != static_cast<uid_t>(-1);
-  if (change && ::fchown(fd, owner, db.gid) == 0 && ::fstat(fd, &after) != 0) return false;
+  if (change && SetOwner(fd, owner, db.gid) && ::fstat(fd, &after) != 0) return false;
   // After the group: changing it may clear mode bits.
   const FileRights want = RightsBeside(db, static_cast<uint32_t>(after.st_uid), static_cast<uint32_t>(after.st_gid));
   FileRights have = now;
@@ -172,6 +173,15 @@ bool GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, co
   have.gid = static_cast<uint32_t>(after.st_gid);
   have.mode = now.mode & 0777;
   return have == want || SetRights(fd, now, want);
+}
+
+// Gives the file open as `fd` back the owner, group and rights it had
+// (`st`, `rights`), whatever it was given since.
+void GiveBack(int fd, const struct stat& st, const FileRights& rights) {
+  FileRights given = rights;
+  given.hasAcl = true;  // whatever it has now goes
+  // Its owner and group first: giving them may clear mode bits.
+  if (SetOwner(fd, static_cast<uint32_t>(st.st_uid), static_cast<uint32_t>(st.st_gid))) (void)SetRights(fd, given, rights);
 }
 
 // True when the log file `path` of the database open under the name
@@ -200,44 +210,97 @@ bool HoldsNothing(const char* path, const struct stat& st, std::string_view data
   return empty;
 }
 
-// Brings the rights of the log file `path` open as `fd` (found as `st`,
-// with the rights `rights`), which let users write it who may not write
-// the database (the database's rights changed since it was made), into
-// step with the database's: where this process may (MayBringIntoStep) and
-// the file holds nothing SQLite could apply once it has them, so that
-// nothing a user wrote into it while it let them is taken. True when it
-// is then taken, `st` and `rights` updated; otherwise it keeps, or gets
-// back, the rights it had, and stays refused.
-bool BringIntoStep(int fd, const char* path, std::string_view database, struct stat& st, FileRights& rights,
+// Opens the file that the descriptor `fd` holds once more, with SQLite's
+// `flags` (less those that make or follow a name): the same file, whatever
+// lies at its name now, the kernel checking its rights as for any open.
+int Reopen(int fd, int flags) {
+  return realOpen(DescriptorPath(fd).c_str(), flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW), 0);
+}
+
+// A read lease on the file open read-only as `fd`: the kernel grants one
+// only while no descriptor of any process, this one's included, holds the
+// file open to write, and breaks it as soon as one opens it so (that open
+// waits until it is given up). The kernel tells the holder that its lease
+// is being broken by a signal, SIGIO unless told otherwise, which would
+// end this process: SIGURG instead, which no part of this process awaits
+// and a process ignores unless it asks for it.
+bool TakeReadLease(int fd) { return ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0; }
+bool LeaseHeld(int fd) { return ::fcntl(fd, F_GETLEASE) == F_RDLCK; }
+
+// Brings the rights of the log file `path`, held by `held` (a descriptor
+// that does not hold it open to write: one opened with O_PATH) and found
+// as `st` with the rights `rights`, into step with the database's: where
+// this process may (MayBringIntoStep) and the file holds nothing SQLite
+// could apply once it has them, so that nothing a user wrote into it
+// while its rights let them is taken. Once it has them no one may open it
+// to write who may not write the database; one who opened it before may
+// still write through that descriptor, so a read lease, taken after the
+// rights and found still held after the file is looked at again, shows
+// that no descriptor is open to write it. True when it is then taken,
+// `st` and `rights` updated; otherwise it gets back the owner, group and
+// rights it had, and stays refused.
+bool BringIntoStep(int held, const char* path, std::string_view database, struct stat& st, FileRights& rights,
                    const std::vector<FileRights>& databases) {
   const FileRights& db = databases.front();
   if (!MayBringIntoStep(st, db) || !HoldsNothing(path, st, database)) return false;
   ReachStep(kStepLogFileBringingIntoStep);
-  if (!GiveDatabaseRights(fd, st, rights, db)) return false;
-  struct stat after {};
-  std::optional<FileRights> now;
-  if (::fstat(fd, &after) == 0) now = RightsOf(fd, after);
-  // Looked at again once no one else may write it: what a user who could
-  // wrote into it before is refused with it.
-  if (now && HoldsNothing(path, after, database) && !Judge(path, after, *now, databases)) {
-    st = after;
-    rights = *now;
-    return true;
+  if (GiveDatabaseRights(held, st, rights, db)) {
+    const int reader = Reopen(held, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool leased = reader >= 0 && TakeReadLease(reader);
+    if (leased) ReachStep(kStepLogFileLeased);
+    struct stat after {};
+    std::optional<FileRights> now;
+    if (::fstat(held, &after) == 0) now = RightsOf(held, after);
+    const bool taken = leased && now && HoldsNothing(path, after, database) && !Judge(path, after, *now, databases) &&
+                       LeaseHeld(reader);
+    if (leased) ::fcntl(reader, F_SETLEASE, F_UNLCK);
+    if (reader >= 0) ::close(reader);
+    if (taken) {
+      st = after;
+      rights = *now;
+      return true;
+    }
   }
-  // Its owner and group first: giving them may clear mode bits.
-  FileRights given = now.value_or(rights);
-  given.hasAcl = true;  // whatever it has now goes
-  if (::fchown(fd, st.st_uid, st.st_gid) == 0) (void)SetRights(fd, given, rights);
+  GiveBack(held, st, rights);
   return false;
+}
+
+// The log file `path` refused as `refusal`, open as `fd` with SQLite's
+// `flags` (`plain`): where its rights only lag behind the database's and
+// this process may bring them into step, that is done through a
+// descriptor of it that does not hold it open to write (this process's
+// own would keep the lease from being taken), and the file is opened again
+// as SQLite asked. The descriptor SQLite is to have, or -1 with `fd`
+// closed where the file stays refused.
+int IntoStep(int fd, const char* path, std::string_view database, int plain, struct stat& st, FileRights& rights,
+             const std::vector<FileRights>& databases) {
+  const int held = Reopen(fd, O_PATH | O_CLOEXEC);
+  ::close(fd);
+  fd = -1;
+  if (held < 0) return -1;
+  if (BringIntoStep(held, path, database, st, rights, databases)) fd = Reopen(held, plain);
+  ::close(held);
+  return fd;
+}
+
+// Who of the database's owner and root gives the log file `path` (found
+// as `st`), which keeps a writer of the database `db` out, the database's
+// rights at their next command: root always (it opens any file, and gives
+// it the database's owner); the database's owner where the file is theirs,
+// and their command opens it to write, or it holds nothing (see
+// OpenKeptOut).
+LogRisk WhoGivesRights(const char* path, const struct stat& st, const FileRights& db, std::string_view database) {
+  const bool owners = st.st_uid == db.uid && ((st.st_mode & S_IWUSR) != 0 || HoldsNothing(path, st, database));
+  return owners ? LogRisk::WriterKeptOut : LogRisk::WriterKeptOutTillRoot;
 }
 
 // What the log file `path` of the databases `databases` is, that the
 // kernel keeps this process from opening to write though it may write the
 // database: opened read-only, a file the check refuses as it is (another
 // user's, say); otherwise one whose rights keep this writer out.
-StrayLogFile KeptOut(const char* path, const std::vector<FileRights>& databases) {
+StrayLogFile KeptOut(const char* path, std::string_view database, const std::vector<FileRights>& databases) {
   StrayLogFile kept{path, "does not let this user write it, though the database does", LogRisk::WriterKeptOut};
-  const int fd = realOpen(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+  const int fd = realOpen(path, O_PATH | O_CLOEXEC | O_NOFOLLOW, 0);
   if (fd < 0) return kept;
   struct stat st {};
   std::optional<FileRights> rights;
@@ -250,25 +313,61 @@ StrayLogFile KeptOut(const char* path, const std::vector<FileRights>& databases)
               " and the group " + GroupName(st.st_gid).value_or("id " + std::to_string(st.st_gid)) +
               " with the rights " + RightsText(*rights) +
               ", which do not let this user write it, though the database's do";
+  kept.risk = WhoGivesRights(path, st, databases.front(), database);
   return kept;
 }
 
+// Opens the log file `path`, which the kernel keeps this process from
+// opening with SQLite's flags (`plain`), where it is this process's own as
+// the database's owner: its rights lag behind the database's (the owner
+// made the database read-only for a while, say, and a command of theirs
+// gave them to the log files). Where it holds nothing it is brought into
+// step through a descriptor that needs no right to the file
+// (BringIntoStep), and opened again as SQLite asked; otherwise, or where
+// that fails, -1 with errno EACCES.
+int OpenKeptOut(const char* path, std::string_view database, int plain, const std::vector<FileRights>& databases) {
+  const int held = realOpen(path, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (held < 0) {
+    errno = EACCES;
+    return -1;
+  }
+  int fd = -1;
+  struct stat st {};
+  std::optional<FileRights> rights;
+  if (::fstat(held, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+      MayBringIntoStep(st, databases.front()))
+    rights = RightsOf(held, st);
+  if (rights && BringIntoStep(held, path, database, st, *rights, databases)) fd = Reopen(held, plain);
+  ::close(held);
+  if (fd < 0) errno = EACCES;
+  return fd;
+}
+
 // Where the journal `path` (found as `st`), which SQLite opens to roll it
-// back, cannot be removed by this process after the rollback: words that
-// name it, its owner and who may roll it back. The folder is looked at by
-// its name: the kernel decides the removal whatever this says.
-std::optional<StrayLogFile> JournalThatStays(const char* path, const struct stat& st) {
+// back (`hot`) or to write its own transaction into, cannot be removed by
+// this process afterwards: words that name it, its owner and who may
+// clear it. SQLite removes a journal as its transaction ends (kelhost
+// leaves the journal mode as SQLite's default has it), and one it cannot
+// remove fails the command after it wrote to the database. The folder is
+// looked at by its name: the kernel decides the removal whatever this
+// says.
+std::optional<StrayLogFile> JournalThatStays(const char* path, const struct stat& st, bool hot) {
   const std::string_view p(path);
   const size_t slash = p.rfind('/');
   const std::string folder = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(p.substr(0, slash));
   const std::optional<FileRights> rights = RightsAt(folder);
   if (!rights || MayRemove(*rights, static_cast<uint32_t>(st.st_uid), ThisProcess())) return std::nullopt;
   const auto user = [](uint32_t uid) { return "the user " + UserName(uid).value_or("id " + std::to_string(uid)); };
+  const std::string others = ", as does one of the folder's owner (" + user(rights->uid) + ") or of root";
+  if (hot)
+    return StrayLogFile{path,
+                        "is the journal of a transaction left unfinished and belongs to " + user(st.st_uid) +
+                            ", whose command rolls it back" + others,
+                        LogRisk::JournalStays};
   return StrayLogFile{path,
-                      "is the journal of a transaction left unfinished and belongs to " + user(st.st_uid) +
-                          ", whose command rolls it back, as does one of the folder's owner (" + user(rights->uid) +
-                          ") or of root",
-                      LogRisk::JournalStays};
+                      "is a journal that holds nothing to roll back and belongs to " + user(st.st_uid) +
+                          ", whose next command that writes removes it" + others,
+                      LogRisk::JournalInTheWay};
 }
 
 // Opens SQLite's log file `path` of the databases `databases`, open under
@@ -286,7 +385,8 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
   const bool create = (flags & O_CREAT) != 0;
   // SQLite opens a file it may not write read-only instead, and would go
   // on with it so: the writer it keeps out stays refused.
-  if (refused && refused->risk == LogRisk::WriterKeptOut && refused->path == path) {
+  if (refused && refused->path == path &&
+      (refused->risk == LogRisk::WriterKeptOut || refused->risk == LogRisk::WriterKeptOutTillRoot)) {
     errno = EACCES;
     return -1;
   }
@@ -305,6 +405,13 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       // Another process made it meanwhile: that one is opened, and checked.
       if (fd < 0 && errno == EEXIST && std::chrono::steady_clock::now() < deadline) continue;
     }
+    // A file whose rights keep out even its owner, the database's: that
+    // owner's command gives it the database's rights where it may.
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+      const int error = errno;
+      fd = OpenKeptOut(path, database, plain, databases);
+      if (fd < 0) errno = error;
+    }
     if (fd < 0) {
       if (errno == ELOOP) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Link)});
       if (errno == EISDIR) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Folder)});
@@ -315,7 +422,7 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       // writing, though the database lets it write: SQLite would take it
       // read-only and fail the first write with words of its own.
       if ((errno == EACCES || errno == EPERM) && (flags & O_ACCMODE) != O_RDONLY && writing)
-        return Refuse(KeptOut(path, databases));
+        return Refuse(KeptOut(path, database, databases));
       if (errno == ENOENT && !create && std::string_view(path).ends_with("-journal")) journalGone = true;
       return -1;
     }
@@ -342,13 +449,18 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       if (!rights) refusal = StrayLogFile{path, std::string("cannot be looked at (") + std::strerror(errno) + ")"};
     }
     if (!refusal && !made) refusal = Judge(path, st, *rights, databases);
-    if (refusal && refusal->rightsLag && BringIntoStep(fd, path, database, st, *rights, databases)) refusal.reset();
-    // SQLite opens an existing journal to write only to roll it back
-    // (a new transaction's it opens to create), and then removes it.
-    if (!refusal && !made && !create && (flags & O_ACCMODE) == O_RDWR && std::string_view(path).ends_with("-journal"))
-      refusal = JournalThatStays(path, st);
+    if (refusal && refusal->rightsLag && MayBringIntoStep(st, databases.front())) {
+      fd = IntoStep(fd, path, database, plain, st, *rights, databases);
+      if (fd >= 0) refusal.reset();
+    }
+    // SQLite opens an existing journal to write only to roll it back, or
+    // to write its own transaction into (with O_CREAT, the journal left
+    // by one that ended before it synced its journal, or in another
+    // journal mode), and then removes it.
+    if (!refusal && !made && (flags & O_ACCMODE) == O_RDWR && std::string_view(path).ends_with("-journal"))
+      refusal = JournalThatStays(path, st, !create);
     if (refusal) {
-      ::close(fd);
+      if (fd >= 0) ::close(fd);
       return Refuse(std::move(*refusal));
     }
     (void)GiveDatabaseRights(fd, st, *rights, databases.front());

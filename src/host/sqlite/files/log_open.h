@@ -69,6 +69,9 @@ inline constexpr const char* kStepLogFileOpened = "log file: opened";
 // behind the database's holds nothing, and is about to give it the
 // database's rights (BringIntoStep).
 inline constexpr const char* kStepLogFileBringingIntoStep = "log file: bringing into step";
+// The step where the check, having given such a file the database's
+// rights, holds a read lease on it and is about to look at it again.
+inline constexpr const char* kStepLogFileLeased = "log file: leased";
 
 // Installs the check over SQLite's default layer, once per process; true
 // when it is in place.

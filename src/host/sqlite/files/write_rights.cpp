@@ -1,6 +1,7 @@
 #include "host/sqlite/files/write_rights.h"
 
 #include <acl/libacl.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/acl.h>
@@ -173,6 +174,12 @@ const FileRights::Named* NamedEntry(const FileRights& file, bool group, uint32_t
   return nullptr;
 }
 
+// Whether the kernel reads the ACL of `file` at all: only where the mode
+// has group bits, which with an ACL are its mask. Under a mask that grants
+// nothing the kernel goes by the mode alone, as for a file without an ACL,
+// and the named entries count for nothing.
+bool AclCounts(const FileRights& file) { return file.hasAcl && (file.mode & 0070) != 0; }
+
 // The owning group's entry as it counts: limited by the mask with an ACL;
 // without one, the mode's group bits.
 bool OwningGroupWrites(const FileRights& file) {
@@ -190,9 +197,12 @@ FileRights RightsOfMode(const struct stat& st) {
                     static_cast<uint32_t>(st.st_mode & 07777)};
 }
 
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 std::optional<FileRights> RightsOf(int fd, const struct stat& st) {
   const FileRights mode = RightsOfMode(st);
-  const Acl acl(acl_get_fd(fd));
+  Acl acl(acl_get_fd(fd));
+  if (!acl && errno == EBADF) acl.reset(acl_get_file(DescriptorPath(fd).c_str(), ACL_TYPE_ACCESS));
   if (!acl) {
     if (NoAcls(errno)) return mode;
     return std::nullopt;
@@ -237,8 +247,10 @@ Writer WriterOf(uint32_t uid) { return uid == ::geteuid() ? ThisProcess() : Othe
 bool MayWrite(const FileRights& file, const Writer& who) {
   if (who.uid == 0) return true;
   if (who.uid == file.uid) return (file.mode & kOwnerWrite) != 0;
-  if (file.hasAcl)
-    if (const FileRights::Named* user = NamedEntry(file, false, who.uid)) return NamedWrites(file, user);
+  // Without an ACL that the kernel reads: the group's bits for a member of
+  // the file's group, the others' for everyone else.
+  if (!AclCounts(file)) return (file.mode & (who.inGroup(file.gid) ? kGroupWrite : kOthersWrite)) != 0;
+  if (const FileRights::Named* user = NamedEntry(file, false, who.uid)) return NamedWrites(file, user);
   bool inAGroup = false;
   if (who.inGroup(file.gid)) {
     if (OwningGroupWrites(file)) return true;
@@ -312,19 +324,22 @@ FileRights RightsBeside(const FileRights& db, uint32_t uid, uint32_t gid) {
   FileRights log = db;
   log.mode = db.mode & 0777;
   if (uid == db.uid && gid == db.gid) return log;
-  const auto mask = static_cast<uint8_t>((db.mode >> 3) & 7);
-  const auto ownerPerms = static_cast<uint8_t>((db.mode >> 6) & 7);
-  const uint8_t groupPerms = db.hasAcl ? static_cast<uint8_t>(db.owningGroup & mask) : mask;
+  // The database's entries as the kernel reads them: under a mask that
+  // grants nothing, none but the mode's.
+  const FileRights read = AclCounts(db) ? db : FileRights{db.uid, db.gid, db.mode};
+  const auto mask = static_cast<uint8_t>((read.mode >> 3) & 7);
+  const auto ownerPerms = static_cast<uint8_t>((read.mode >> 6) & 7);
+  const uint8_t groupPerms = read.hasAcl ? static_cast<uint8_t>(read.owningGroup & mask) : mask;
   uint8_t userObj = ownerPerms, groupObj = groupPerms;
   std::vector<FileRights::Named> named;
   if (uid != db.uid)
-    if (const FileRights::Named* n = NamedEntry(db, false, uid)) userObj = n->perms & mask;
+    if (const FileRights::Named* n = NamedEntry(read, false, uid)) userObj = n->perms & mask;
   if (gid != db.gid) {
-    const FileRights::Named* n = NamedEntry(db, true, gid);
+    const FileRights::Named* n = NamedEntry(read, true, gid);
     groupObj = n ? static_cast<uint8_t>(n->perms & mask) : 0;
     named.push_back({true, db.gid, groupPerms});
   }
-  for (const FileRights::Named& n : db.named)
+  for (const FileRights::Named& n : read.named)
     if (n.group ? n.id != gid : n.id != uid) named.push_back({n.group, n.id, static_cast<uint8_t>(n.perms & mask)});
   const auto build = [&] {
     log.uid = uid;
@@ -334,6 +349,10 @@ FileRights RightsBeside(const FileRights& db, uint32_t uid, uint32_t gid) {
     uint8_t groupClass = groupObj;
     for (const FileRights::Named& n : named) groupClass |= n.perms;
     log.hasAcl = !named.empty();
+    // The kernel reads the log's entries only under a mask with a bit in
+    // it: where none of them grants anything, r-- lets it read them (a
+    // group's entry of --- then keeps its members out) and grants nothing.
+    if (log.hasAcl && groupClass == 0) groupClass = 4;
     log.owningGroup = log.hasAcl ? groupObj : 0;
     log.mode = (uint32_t{userObj} << 6) | (uint32_t{log.hasAcl ? groupClass : groupObj} << 3) | (db.mode & 7);
   };
@@ -346,14 +365,23 @@ FileRights RightsBeside(const FileRights& db, uint32_t uid, uint32_t gid) {
   return log;
 }
 
+// A descriptor opened with O_PATH takes no call that changes its file:
+// those go through its name in /proc, which leads to the same file.
 bool SetRights(int fd, const FileRights& now, const FileRights& want) {
   if (now.hasAcl || want.hasAcl) {
     const Acl acl = want.hasAcl ? AclOf(want) : Acl(acl_from_mode(static_cast<mode_t>(want.mode & 0777)));
     if (!acl) return false;
     if (acl_set_fd(fd, acl.get()) == 0) return true;
+    if (errno == EBADF && acl_set_file(DescriptorPath(fd).c_str(), ACL_TYPE_ACCESS, acl.get()) == 0) return true;
     if (!NoAcls(errno) || want.hasAcl) return false;
   }
-  return ::fchmod(fd, static_cast<mode_t>(want.mode & 0777)) == 0;
+  const auto mode = static_cast<mode_t>(want.mode & 0777);
+  if (::fchmod(fd, mode) == 0) return true;
+  return errno == EBADF && ::chmod(DescriptorPath(fd).c_str(), mode) == 0;
+}
+
+bool SetOwner(int fd, uint32_t uid, uint32_t gid) {
+  return ::fchownat(fd, "", static_cast<uid_t>(uid), static_cast<gid_t>(gid), AT_EMPTY_PATH) == 0;
 }
 
 }  // namespace host::sqlite

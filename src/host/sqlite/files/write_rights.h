@@ -6,17 +6,21 @@
 // through (log_open.h), and whether this process may write a database
 // (write_access.h).
 //
-// The kernel's order, which a file with an ACL follows entry by entry:
+// The kernel's order (Linux's permission check):
 //   - root may write;
 //   - the file's owner, by the owner's entry (the mode's owner bits);
-//   - otherwise a user named in the ACL, by that entry, limited by the
-//     mask (with an ACL, the mode's group bits are the mask);
-//   - otherwise, where the user is in the file's group or in any group
-//     named in the ACL: it may write where any of those entries, limited
-//     by the mask, lets it, and may not where none does;
-//   - otherwise the others' entry.
-// Without an ACL (also where the file system has none) the mode alone
-// answers, its group bits being the group's entry.
+//   - the ACL, where the file has one and the mode has group bits (with
+//     an ACL the mode's group bits are its mask): a user named in it by
+//     that entry, limited by the mask; otherwise, where the user is in the
+//     file's group or in any group named in it, it may write where any of
+//     those entries, limited by the mask, lets it, and may not where none
+//     does; otherwise the others' entry;
+//   - without an ACL the kernel reads, the mode alone: its group bits for
+//     a member of the file's group, the others' for everyone else. So a
+//     mask that grants nothing (---) keeps the kernel from reading the
+//     ACL at all: a user or group it names goes by the mode, whatever its
+//     entry says, and the file's group by the mode's group bits, none.
+// Where the file system has no ACLs the mode alone answers as well.
 //
 // The groups of the one who asks: this process's own credentials (its
 // effective user and group and its supplementary groups) for this
@@ -58,9 +62,15 @@ struct FileRights {
 // The rights of a file as stat gave them, without an ACL.
 FileRights RightsOfMode(const struct stat& st);
 
+// The name in /proc of the descriptor `fd`: it leads to the file the
+// descriptor holds, whatever lies at the file's own name now, and an open
+// of it checks the file's rights as any open does.
+std::string DescriptorPath(int fd);
+
 // The rights of the file open as `fd` (fstat gave `st`), its ACL read on
-// the descriptor. Where the file system keeps no ACLs, the mode's. Nullopt,
-// errno set, where the ACL could not be read.
+// the descriptor (also one opened with O_PATH, which needs no right to the
+// file). Where the file system keeps no ACLs, the mode's. Nullopt, errno
+// set, where the ACL could not be read.
 std::optional<FileRights> RightsOf(int fd, const struct stat& st);
 
 // The same for the file at `path` (links followed): for an answer that
@@ -130,12 +140,23 @@ std::string RightsText(const FileRights& rights);
 // the owner's), the log's group its entry (a named group's, or none), the
 // database's group becomes a named entry with what it may, and so does the
 // database's owner where the log's other entries would keep them out; the
-// named entries carry what the database's mask let them.
+// named entries carry what the database's mask let them, and the log's
+// mask has a bit in it wherever it has entries, so that the kernel reads
+// them. Entries of the database that the kernel does not read (under a
+// mask of ---) do not move. Where the log's owner and group cannot stand
+// for the database's exactly (its group is one the database names no
+// entry for), the members of the log's group are kept out: they may write
+// no more than the database lets them, and may be let write less.
 FileRights RightsBeside(const FileRights& db, uint32_t uid, uint32_t gid);
 
-// Gives the file open as `fd`, whose rights are `now`, the rights `want`
-// (its group, mode and ACL; the owner stays). False, errno set, where the
-// kernel refused.
+// Gives the file open as `fd` (O_PATH too), whose rights are `now`, the
+// rights `want` (its mode and ACL; owner and group stay). False, errno
+// set, where the kernel refused.
 bool SetRights(int fd, const FileRights& now, const FileRights& want);
+
+// Gives the file open as `fd` (O_PATH too) the owner `uid` and the group
+// `gid` (-1 for either: it stays). False, errno set, where the kernel
+// refused.
+bool SetOwner(int fd, uint32_t uid, uint32_t gid);
 
 }  // namespace host::sqlite
