@@ -2,7 +2,8 @@
 // kernel answers it; and which rights of a log file let someone write it
 // who may not write its database. Pure functions of the rights: the ACLs
 // of real files, and the process's own groups, are tried through kelhost
-// (tests/tools/kelhost_access_lists_test.cpp).
+// (tests/tools/kelhost_access_lists_test.cpp), and the answers against the
+// kernel's own (tests/tools/kernel_write_rights_test.cpp).
 #include "host/sqlite/files/write_rights.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <map>
 #include <random>
 #include <set>
+
+#include "host/random_rights.h"
 
 namespace host_test {
 namespace {
@@ -171,6 +174,8 @@ TEST(HostWriteRights, TheJudgementOfALogAgreesWithTheKernelsRuleForEveryUser) {
       if (bits & (size_t{1} << g)) set.insert(kGroups[g]);
     return set;
   };
+  const std::vector<uint32_t> users(std::begin(kUsers), std::end(kUsers));
+  const std::vector<uint32_t> groups(std::begin(kGroups), std::end(kGroups));
   size_t taken = 0, refused = 0, besides = 0;
   for (const unsigned seed : {1u, 2u, 3u}) {
     std::mt19937 random(seed);
@@ -179,19 +184,7 @@ TEST(HostWriteRights, TheJudgementOfALogAgreesWithTheKernelsRuleForEveryUser) {
       std::map<uint32_t, std::set<uint32_t>> memberships;
       for (const uint32_t user : kUsers) memberships[user] = groupSet(pick(kGroupSets));
       const host::sqlite::WriterLookup world = Users(memberships);
-      const auto randomRights = [&] {
-        FileRights r{pick(6) == 0 ? 0 : kUsers[pick(std::size(kUsers))], kGroups[pick(std::size(kGroups))],
-                     static_cast<uint32_t>(pick(01000))};
-        if (pick(2) == 0) return r;
-        r.hasAcl = true;
-        r.owningGroup = static_cast<uint8_t>(pick(8));
-        for (const uint32_t user : kUsers)
-          if (pick(4) == 0) r.named.push_back(User(user, static_cast<uint8_t>(pick(8))));
-        for (const uint32_t group : kGroups)
-          if (pick(4) == 0) r.named.push_back(Group(group, static_cast<uint8_t>(pick(8))));
-        std::sort(r.named.begin(), r.named.end());
-        return r;
-      };
+      const auto randomRights = [&] { return RandomRights(random, users, groups); };
       const FileRights db = randomRights();
       FileRights log = randomRights();
       if (pick(3) == 0) {  // the database's rights, a little changed
@@ -206,9 +199,9 @@ TEST(HostWriteRights, TheJudgementOfALogAgreesWithTheKernelsRuleForEveryUser) {
       }
       // The kernel's rule for every user but root and the database's owner.
       bool gains = false;
-      std::vector<uint32_t> users(std::begin(kUsers), std::end(kUsers));
-      users.push_back(kStranger);
-      for (const uint32_t user : users) {
+      std::vector<uint32_t> everyone = users;
+      everyone.push_back(kStranger);
+      for (const uint32_t user : everyone) {
         if (user == db.uid) continue;
         const auto namedBy = [&](const FileRights& f) {
           return f.uid == user || std::any_of(f.named.begin(), f.named.end(), [&](const FileRights::Named& n) {

@@ -10,10 +10,7 @@
 // the group G, mode 0664; eve, a member of G; bob, in a group of his own;
 // hal, a member of the group H.
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,27 +33,6 @@ namespace fs = std::filesystem;
 using test_files::ApplicableLogs;
 using test_files::Query;
 using test_files::RemoveKeptLogFiles;
-
-// The kernel's answer: may `user`, in the groups the group database gives
-// it, open `path` to write.
-bool KernelLetsWrite(const std::string& user, const std::string& path) {
-  const passwd* entry = ::getpwnam(user.c_str());
-  if (!entry) return false;
-  const uid_t uid = entry->pw_uid;
-  const gid_t gid = entry->pw_gid;
-  std::vector<gid_t> groups(256);
-  int count = static_cast<int>(groups.size());
-  if (::getgrouplist(user.c_str(), gid, groups.data(), &count) < 0) return false;
-  groups.resize(static_cast<size_t>(count));
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-    ::_exit(::access(path.c_str(), W_OK) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 class KelhostCliLogRights : public SharedFolderTest {
  protected:
@@ -315,8 +291,10 @@ TEST_F(KelhostCliLogRights, RandomRightsNeverLetALogInThatAUserMayWriteWhoMayNot
       rights(db_);
       rights(db_ + "-wal");
       bool gains = false;
-      for (const std::string& user : users)
-        gains = gains || (KernelLetsWrite(user, db_ + "-wal") && !KernelLetsWrite(user, db_));
+      for (const std::string& user : users) {
+        const std::vector<bool> writes = KernelLetsWrite(user, std::vector<std::string>{db_ + "-wal", db_});
+        gains = gains || (writes[0] && !writes[1]);
+      }
       const Result r = As("root", Commands()[0]);
       if (gains) {
         ++dangerous;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -65,6 +66,13 @@ class PausedKelhost {
     // Closing its end of the pipe is the word to go on.
     if (go_ >= 0) ::close(go_);
     go_ = -1;
+  }
+
+  // Kills it where it stands, as a process killed at that moment ends
+  // (nothing of it runs on), and waits for its end.
+  void Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    Finish();
   }
 
   // Lets it go on and waits for its end: its exit status, or -1 when a

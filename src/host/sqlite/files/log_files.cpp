@@ -101,6 +101,20 @@ std::string UserWords(uid_t uid) {
   return "the user id " + std::to_string(uid);
 }
 
+// True when the open will bring the rights of the regular file `path`
+// (found as `st`) beside the database `dbPath` of the rights `db` into
+// step with the database's, as far as a look at the names tells (the open
+// decides on its descriptor): this process may, and it holds nothing, as
+// an empty file or as the index beside an empty log (or none: SQLite
+// makes it).
+bool OpenBringsIntoStep(const std::string& path, const std::string& dbPath, const struct stat& st,
+                        const FileRights& db) {
+  if (!MayBringIntoStep(st, db)) return false;
+  if (!path.ends_with("-shm")) return st.st_size == 0;
+  struct stat log {};
+  return ::lstat((dbPath + "-wal").c_str(), &log) != 0 ? errno == ENOENT : S_ISREG(log.st_mode) && log.st_size == 0;
+}
+
 // The regular file `path` beside the database `dbPath` of the rights `db`,
 // when ForeignLogFile refuses it and the open will not bring its rights
 // into step (the open decides on its descriptor; this look spares opening
@@ -111,16 +125,18 @@ std::optional<StrayLogFile> ByOtherUser(const std::string& path, const std::stri
   const std::optional<FileRights> rights = RightsAt(path);
   if (!rights) return std::nullopt;  // gone meanwhile, or the look that follows names it
   std::optional<StrayLogFile> foreign = ForeignLogFile(path, st, *rights, db);
-  if (foreign && foreign->rightsLag && MayBringIntoStep(st, db)) {
-    // Empty, or the index beside an empty log (or none: SQLite makes it).
-    struct stat log {};
-    const bool index = path.ends_with("-shm");
-    if (!index && st.st_size == 0) return std::nullopt;
-    if (index && (::lstat((dbPath + "-wal").c_str(), &log) != 0 ? errno == ENOENT
-                                                                 : S_ISREG(log.st_mode) && log.st_size == 0))
-      return std::nullopt;
-  }
+  if (foreign && foreign->rightsLag && OpenBringsIntoStep(path, dbPath, st, db)) return std::nullopt;
   return foreign;
+}
+
+// True when the file `path` beside the database `dbPath` of the rights
+// `db`, which this process may not read, is one that the open brings into
+// step: the database's owner's own, its rights lagging behind the
+// database's so that they keep out even that owner.
+bool UnreadableIntoStep(const std::string& path, const std::string& dbPath, const std::optional<FileRights>& db) {
+  struct stat st {};
+  return db && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+         OpenBringsIntoStep(path, dbPath, st, *db);
 }
 
 }  // namespace
@@ -172,8 +188,9 @@ std::optional<StrayLogFile> FindStrayLogFile(const std::string& dbPath, uint32_t
       return last = LookAt(path, kKinds[i], openHere);
     });
     if (what.empty()) continue;
-    if (kKinds[i] == LogKind::WalIndex && last.found == LogLook::Found::Unreadable &&
-        (last.error == EACCES || last.error == EPERM))
+    const bool unreadable = last.found == LogLook::Found::Unreadable && (last.error == EACCES || last.error == EPERM);
+    if (unreadable && UnreadableIntoStep(path, dbPath, db)) continue;
+    if (kKinds[i] == LogKind::WalIndex && unreadable)
       return StrayLogFile{.path = path, .what = std::strerror(last.error), .unreadableIndex = true};
     return StrayLogFile{path, std::move(what)};
   }

@@ -39,6 +39,9 @@ OpenCall realOpen = nullptr;
 // SQLite's unlink, as its default layer calls it.
 using UnlinkCall = int (*)(const char*);
 UnlinkCall realUnlink = nullptr;
+// SQLite's fchmod, as its default layer calls it.
+using FchmodCall = int (*)(int, mode_t);
+FchmodCall realFchmod = nullptr;
 
 // A file the check made beside the database `database`.
 struct Made {
@@ -69,6 +72,7 @@ thread_local std::optional<OpenDatabase> openedAs;      // what the open found t
 thread_local std::optional<StrayLogFile> refused;       // the first refusal since forgotten
 thread_local std::optional<Made> madeLast;               // the file the check opened last, where it made it
 thread_local bool journalGone = false;                  // a journal's open found none since then
+thread_local int checkedLast = -1;                      // the log file's descriptor, where it was opened last
 
 // The length of the suffix of SQLite's log files that `path` ends with;
 // 0 for none.
@@ -471,6 +475,7 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       d.logs.insert_or_assign(std::string(database),
                               MadeLogFile{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
     }
+    checkedLast = fd;
     madeLast.reset();
     if (made) {
       madeLast = Made{std::string(database), path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}};
@@ -486,6 +491,7 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
 // the layer are opened by OpenLogFile; every other file as SQLite asks,
 // the database being opened noting what it found on its descriptor.
 int CheckedOpen(const char* path, int flags, int mode) {
+  checkedLast = -1;  // SQLite's fchmod follows the open it is for
   if (const std::optional<LogOf> log = DatabasesOfLog(path)) {
     if (!log->rights) return Refuse({path, kUncheckable});
     // The mode SQLite asks for is the database's, which the log is given
@@ -524,6 +530,19 @@ int CheckedUnlink(const char* path) {
   return realUnlink(path);
 }
 
+// SQLite's fchmod with the check: right after it opens a file that is
+// empty and whose mode is not the one it asks for (the database's), SQLite
+// gives it that mode. A log file's rights are the check's to give (see
+// GiveDatabaseRights): the database's mode would set the mask of an ACL
+// that a log outside the database's group needs to the database's group
+// bits, and where they grant nothing the kernel would read none of its
+// entries. So the log file the check opened last on this thread keeps
+// the rights it has.
+int CheckedFchmod(int fd, mode_t mode) {
+  if (fd >= 0 && fd == checkedLast) return 0;
+  return realFchmod(fd, mode);
+}
+
 }  // namespace
 
 bool InstallLogFileCheck() {
@@ -532,9 +551,11 @@ bool InstallLogFileCheck() {
     if (!unix || unix->iVersion < 3 || !unix->xGetSystemCall || !unix->xSetSystemCall) return false;
     realOpen = reinterpret_cast<OpenCall>(unix->xGetSystemCall(unix, "open"));
     realUnlink = reinterpret_cast<UnlinkCall>(unix->xGetSystemCall(unix, "unlink"));
-    if (!realOpen || !realUnlink) return false;
+    realFchmod = reinterpret_cast<FchmodCall>(unix->xGetSystemCall(unix, "fchmod"));
+    if (!realOpen || !realUnlink || !realFchmod) return false;
     return unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedOpen)) == SQLITE_OK &&
-           unix->xSetSystemCall(unix, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedUnlink)) == SQLITE_OK;
+           unix->xSetSystemCall(unix, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedUnlink)) == SQLITE_OK &&
+           unix->xSetSystemCall(unix, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedFchmod)) == SQLITE_OK;
   }();
   return installed;
 }

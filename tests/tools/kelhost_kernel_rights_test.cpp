@@ -1,0 +1,458 @@
+// Who may write a database's log files, in the corners where the kernel's
+// answer differs from what a file's entries say, or where a file's rights
+// are not all there is: a mask that grants nothing, the log files a writer
+// outside the database's group makes, a log held open from before its
+// rights were brought into step, the owner's own log files whose rights
+// keep out the owner, and a journal left behind that a writer may not
+// remove. Who may write is asked of the kernel itself, as each user.
+//
+// In a folder where anyone may make files (mode 1777): ann, the owner of
+// the databases she makes, in a group of her own and in G; eve, a member of
+// G; bob, in a group of his own; hal, a member of H.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "file_helpers.h"
+#include "host/sqlite/db.h"
+#include "host/sqlite/files/log_open.h"
+#include "kelhost_paused.h"
+#include "kelhost_run.h"
+#include "made_users.h"
+#include "shared_folder_fixture.h"
+
+namespace kelhost_test {
+namespace {
+
+namespace fs = std::filesystem;
+using test_files::ApplicableLogs;
+using test_files::Query;
+using test_files::RemoveKeptLogFiles;
+
+// A file that `user` opens to write and holds open, in a process of that
+// user's, until it is closed: what it writes goes through that descriptor.
+class HeldOpen {
+ public:
+  HeldOpen(const std::string& user, const std::string& path) {
+    int ask[2], answer[2];
+    const passwd* entry = ::getpwnam(user.c_str());
+    if (!entry || ::pipe2(ask, O_CLOEXEC) != 0 || ::pipe2(answer, O_CLOEXEC) != 0) return;
+    const uid_t uid = entry->pw_uid;
+    const gid_t gid = entry->pw_gid;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only its own ends of its own pipes: a pipe of the test's that it
+      // kept open would keep a kelhost waiting on it from ever ending.
+      for (int fd = 3; fd < 1024; ++fd)
+        if (fd != ask[0] && fd != answer[1]) ::close(fd);
+      if (::initgroups(user.c_str(), gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW);
+      char said = fd >= 0 ? 'o' : 'x';
+      (void)!::write(answer[1], &said, 1);
+      // Each message, its length first, is written at the file's start;
+      // the end of the pipe closes the file.
+      size_t length = 0;
+      while (::read(ask[0], &length, sizeof length) == sizeof length) {
+        std::string bytes(length, '\0');
+        size_t got = 0;
+        for (ssize_t n = 1; got < length && n > 0; got += static_cast<size_t>(std::max<ssize_t>(n, 0)))
+          n = ::read(ask[0], bytes.data() + got, length - got);
+        said = got == length && ::pwrite(fd, bytes.data(), length, 0) == static_cast<ssize_t>(length) ? 'w' : 'x';
+        (void)!::write(answer[1], &said, 1);
+      }
+      ::_exit(0);
+    }
+    ::close(ask[0]);
+    ::close(answer[1]);
+    ask_ = ask[1];
+    answer_ = answer[0];
+    char said = 0;
+    opened_ = pid_ > 0 && ::read(answer_, &said, 1) == 1 && said == 'o';
+  }
+  ~HeldOpen() { Close(); }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+
+  bool opened() const { return opened_; }
+
+  // Writes `bytes` at the file's start through the descriptor.
+  bool Write(const std::string& bytes) {
+    const size_t length = bytes.size();
+    char said = 0;
+    return ::write(ask_, &length, sizeof length) == sizeof length &&
+           ::write(ask_, bytes.data(), length) == static_cast<ssize_t>(length) && ::read(answer_, &said, 1) == 1 &&
+           said == 'w';
+  }
+
+  void Close() {
+    if (ask_ >= 0) ::close(ask_);
+    ask_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    if (answer_ >= 0) ::close(answer_);
+    answer_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int ask_ = -1, answer_ = -1;
+  bool opened_ = false;
+};
+
+class KelhostCliKernelRights : public SharedFolderTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make users";
+    g_ = users_.Group("kkrg");
+    h_ = users_.Group("kkrh");
+    ASSERT_FALSE(g_.empty() || h_.empty());
+    ann_ = users_.User("kkra", "-U -G " + g_);
+    eve_ = users_.User("kkre", "-N -g " + g_);
+    bob_ = users_.User("kkrb", "-U");
+    hal_ = users_.User("kkrl", "-U -G " + h_);
+    ASSERT_FALSE(ann_.empty() || eve_.empty() || bob_.empty() || hal_.empty());
+    MakeSharedFolder();
+    std::filesystem::remove(db_ + ".probe");
+    WriteFile(db_ + ".probe", "");
+    if (!SetAcl(db_ + ".probe", "u::rw-,g::rw-,o::r--")) GTEST_SKIP() << "the test folder's file system keeps no ACLs";
+    fs::remove(db_ + ".probe");
+  }
+
+  // ann's sample database in the group G, with the log files kelhost keeps.
+  void MakeAnnsDatabase() {
+    const Result made = As(ann_, {"init", db_, "--sample"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"})
+      ASSERT_EQ(::chown(f.c_str(), static_cast<uid_t>(-1), MadeUsers::Gid(g_)), 0);
+  }
+
+  std::vector<std::string> Users() const { return {ann_, eve_, bob_, hal_, "nobody"}; }
+
+  // No user may write a file beside the database, as the kernel answers,
+  // whom it does not let write the database (its owner and root aside).
+  void ExpectNoLogLetsInAUserTheDatabaseKeepsOut() {
+    struct stat db {};
+    ASSERT_EQ(::stat(db_.c_str(), &db), 0);
+    for (const std::string& user : Users()) {
+      if (MadeUsers::Uid(user) == db.st_uid) continue;
+      const bool writes = KernelLetsWrite(user, db_);
+      for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (fs::exists(db_ + suffix)) {
+          EXPECT_FALSE(KernelLetsWrite(user, db_ + suffix) && !writes) << user << " may write " << suffix;
+        }
+    }
+  }
+
+  std::string Article() const { return Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'").at(0); }
+
+  // What the refusal of a log file whose rights let others write says.
+  std::string LetsOthers(const std::string& command, const std::string& owner, bool acl) const {
+    return Refusal(command, db_ + "-wal",
+                   "belongs to the user " + owner + ", but its " + (acl ? "access list (ACL)" : "mode") +
+                       " lets users write it who may not write the database");
+  }
+
+  std::string g_, h_, ann_, eve_, bob_, hal_;
+};
+
+// With a mask that grants nothing the kernel does not read a file's ACL:
+// a user it names goes by the mode. The log files ann's command made under
+// such a mask let bob write them once she widened the database's mode, so
+// that its ACL counts and keeps him out: his log in them is refused, and
+// the database stays byte for byte. Users whom only the mode lets write a
+// database whose ACL names them are served.
+TEST_F(KelhostCliKernelRights, AMaskThatGrantsNothingLeavesTheAclUnread) {
+  MakeAnnsDatabase();
+  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":r--,g::r--,m::---,o::rw-"));
+  Result r = As(ann_, {"setting", db_, "Farbe", "rot"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":r--,g::r--,m::rw-,o::rw-"));
+  ASSERT_FALSE(KernelLetsWrite(bob_, db_));
+  ASSERT_TRUE(KernelLetsWrite(bob_, db_ + "-wal")) << "the log's mask still grants nothing";
+  const std::string log = ApplicableLogs(db_, true).at("-wal");
+  const std::string before = ReadFile(db_);
+  for (const std::string& user : {ann_, std::string("root")}) {
+    SCOPED_TRACE(user);
+    WriteFile(db_ + "-wal", log);
+    r = As(user, {"setting", db_, "Farbe", "gruen"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, LetsOthers("setting", ann_, true));
+    EXPECT_TRUE(ReadFile(db_) == before);
+  }
+  // Emptied, ann's next command gives them the database's rights.
+  WriteFile(db_ + "-wal", "");
+  r = As(ann_, {"setting", db_, "Farbe", "gruen"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(KernelLetsWrite(bob_, db_ + "-wal"));
+  ExpectNoLogLetsInAUserTheDatabaseKeepsOut();
+
+  // root's database that the kernel lets bob, hal and nobody write by the
+  // others' bits, whatever its entries for bob and H say.
+  fs::remove(db_);
+  RemoveKeptLogFiles(db_);
+  MakeDatabaseInGroup(g_);
+  RemoveKeptLogFiles(db_);
+  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":r--,g::rw-,g:" + h_ + ":r--,m::---,o::rw-"));
+  for (const std::string& user : {bob_, hal_, std::string("nobody")}) {
+    SCOPED_TRACE(user);
+    ASSERT_TRUE(KernelLetsWrite(user, db_));
+    r = As(user, {"setting", db_, "Farbe", user});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  r = As(eve_, {"setting", db_, "Farbe", "eve"});
+  EXPECT_EQ(r.status, 2) << "G's bits, the mask, grant nothing";
+  ExpectNoLogLetsInAUserTheDatabaseKeepsOut();
+}
+
+// bob, whom only the others' bits let write root's database in G, makes
+// its log files: they are his, in his own group, and a member of G may
+// write them no more than the database, in WAL and in a rollback journal
+// that his command left behind.
+TEST_F(KelhostCliKernelRights, LogFilesAWriterOutsideTheGroupMakesLetNoOneElseIn) {
+  MakeDatabaseInGroup(g_);
+  RemoveKeptLogFiles(db_);
+  ASSERT_EQ(::chmod(db_.c_str(), 0606), 0);
+  Result r = As(bob_, {"setting", db_, "Farbe", "bob"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(fs::exists(db_ + "-wal"));
+  EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-wal"));
+  EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-shm"));
+  EXPECT_TRUE(KernelLetsWrite(hal_, db_ + "-wal"));
+  ExpectNoLogLetsInAUserTheDatabaseKeepsOut();
+
+  RemoveKeptLogFiles(db_);
+  SwitchJournal("DELETE");
+  {
+    PausedKelhost run(LaunchAs(bob_, {"setting", db_, "Farbe", "halb"}), host::sqlite::kStepBeforeCommit);
+    ASSERT_TRUE(run.Paused());
+    run.Kill();
+  }
+  ASSERT_TRUE(fs::exists(db_ + "-journal"));
+  EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-journal"));
+  ExpectNoLogLetsInAUserTheDatabaseKeepsOut();
+}
+
+// The owner takes eve's write away; eve holds the empty log open to write
+// from before. Root's command cannot tell that no one holds it so: it is
+// not brought into step, keeps the rights it had, and what eve writes
+// through her descriptor is never applied. Once she has let go of it
+// empty, root's command brings it into step.
+TEST_F(KelhostCliKernelRights, ALogHeldOpenToWriteIsNotBroughtIntoStep) {
+  MakeDatabaseInGroup(g_);
+  for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"}) ASSERT_EQ(::chmod(f.c_str(), 0664), 0);
+  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + eve_ + ":r--,g::rw-,m::rw-,o::r--"));
+  const std::string log = ApplicableLogs(db_, true).at("-wal");
+  const std::string before = ReadFile(db_);
+  {
+    HeldOpen eve(eve_, db_ + "-wal");
+    ASSERT_TRUE(eve.opened());
+    Result r = As("root", Commands()[0]);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, LetsOthers("show", "root", false));
+    EXPECT_TRUE(KernelLetsWrite(eve_, db_ + "-wal")) << "the rights it had";
+    ASSERT_TRUE(eve.Write(log));
+    r = As("root", Commands()[2]);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(ReadFile(db_) == before);
+  }
+  Result r = As("root", Commands()[2]);
+  EXPECT_EQ(r.status, 2) << "what she wrote is still there";
+  EXPECT_TRUE(ReadFile(db_) == before);
+  WriteFile(db_ + "-wal", "");
+  r = As("root", Commands()[0]);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-wal"));
+  EXPECT_EQ(Article(), "Wartung Basis");
+}
+
+// eve opens the log to write just as root's command has found it empty
+// and is about to give it the database's rights: the kernel still lets
+// her, and the lease that would show no one holds it so is not granted.
+// Once the rights are given and the lease held, she may open it no more.
+TEST_F(KelhostCliKernelRights, ALogOpenedToWriteAsItIsBroughtIntoStepIsNotTaken) {
+  MakeDatabaseInGroup(g_);
+  for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"}) ASSERT_EQ(::chmod(f.c_str(), 0664), 0);
+  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + eve_ + ":r--,g::rw-,m::rw-,o::r--"));
+  const std::string before = ReadFile(db_);
+  {
+    PausedKelhost run(LaunchAs("root", Commands()[0]), host::sqlite::kStepLogFileBringingIntoStep);
+    ASSERT_TRUE(run.Paused());
+    HeldOpen eve(eve_, db_ + "-wal");
+    ASSERT_TRUE(eve.opened());
+    EXPECT_EQ(run.Finish(), 2);
+  }
+  EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), LetsOthers("show", "root", false));
+  EXPECT_TRUE(KernelLetsWrite(eve_, db_ + "-wal")) << "the rights it had";
+  EXPECT_TRUE(ReadFile(db_) == before);
+  {
+    PausedKelhost run(LaunchAs("root", Commands()[0]), host::sqlite::kStepLogFileLeased);
+    ASSERT_TRUE(run.Paused());
+    EXPECT_FALSE(HeldOpen(eve_, db_ + "-wal").opened());
+    EXPECT_EQ(run.Finish(), 0);
+  }
+  EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-wal"));
+}
+
+// ann made her database read-only for a while, or let only its group
+// write it, and a command of hers gave the log files those rights: her
+// next command, now that she may write it again, gives them the database's
+// rights and is served, also where they keep her from reading them.
+TEST_F(KelhostCliKernelRights, TheOwnersCommandBringsHerOwnLogFilesIntoStep) {
+  MakeAnnsDatabase();
+  for (const mode_t between : {0444, 0464}) {
+    SCOPED_TRACE(between);
+    ASSERT_EQ(::chmod(db_.c_str(), between), 0);
+    Result r = As(ann_, Commands()[0]);
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat wal {};
+    ASSERT_EQ(::stat((db_ + "-wal").c_str(), &wal), 0);
+    ASSERT_EQ(wal.st_mode & 0777, between);
+    ASSERT_EQ(::chmod(db_.c_str(), 0644), 0);
+    r = As(ann_, {"setting", db_, "Farbe", "rot"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectLogFilesCarryTheDatabasesRights();
+  }
+  for (const char* suffix : {"-wal", "-shm"}) ASSERT_EQ(::chmod((db_ + suffix).c_str(), 0), 0);
+  const Result r = As(ann_, Commands()[0]);
+  EXPECT_EQ(r.status, 0) << r.err;
+  ExpectLogFilesCarryTheDatabasesRights();
+}
+
+// Log files of root's, which keep out the writers of ann's database: a
+// writer is told that root's command gives them the database's rights,
+// not ann's, which cannot; ann herself is told the same. After root's
+// command both are served.
+TEST_F(KelhostCliKernelRights, AWriterKeptOutByAnotherUsersLogFilesIsToldWhoGivesThemRights) {
+  MakeAnnsDatabase();
+  for (const char* suffix : {"-wal", "-shm"}) {
+    ASSERT_EQ(::chown((db_ + suffix).c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod((db_ + suffix).c_str(), 0644), 0);
+  }
+  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":rw-,g::r--,m::rw-,o::r--"));
+  const std::string before = ReadFile(db_);
+  for (const std::string& user : {bob_, ann_}) {
+    SCOPED_TRACE(user);
+    const Result r = As(user, {"setting", db_, "Farbe", "rot"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kelhost: setting: " + db_ + " has " + db_ +
+                         "-wal beside it, which belongs to the user root and the group root with the rights rw-r--r--, "
+                         "which do not let this user write it, though the database's do; its rights lag behind the "
+                         "database's, and any command of root gives the log files the database's rights, so kelhost "
+                         "leaves both alone until then\n");
+    EXPECT_TRUE(ReadFile(db_) == before);
+  }
+  Result r = As("root", Commands()[0]);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& user : {bob_, ann_}) {
+    r = As(user, {"setting", db_, "Farbe", user});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+}
+
+// eve's command is killed before its journal was synced, at each step
+// where it may be: the journal it leaves holds nothing to roll back, and
+// bob, whom the database lets write, may not remove it from the folder.
+// His command is refused before it writes anything; eve's next command
+// removes the journal, and then bob is served.
+TEST_F(KelhostCliKernelRights, AJournalThisWriterMayNotRemoveIsRefusedBeforeAnythingIsWritten) {
+  MakeDatabaseInGroup(g_);
+  SwitchJournal("DELETE");
+  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":rw-,g::rw-,m::rw-,o::r--"));
+  const std::string journal = db_ + "-journal";
+  for (const char* step : {host::sqlite::kStepLogFileOpened, host::sqlite::kStepBeforeCommit}) {
+    SCOPED_TRACE(step);
+    {
+      PausedKelhost run(LaunchAs(eve_, {"setting", db_, "Farbe", "halb"}), step);
+      ASSERT_TRUE(run.Paused());
+      run.Kill();
+    }
+    ASSERT_TRUE(fs::exists(journal));
+    const std::string left = ReadFile(journal), before = ReadFile(db_);
+    ASSERT_TRUE(left.empty() || left[0] == 0) << "no journal to roll back";
+    // A value the setting does not have yet: the command writes.
+    Result r = As(bob_, {"setting", db_, "Farbe", std::string("bob ") + step});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(" has " + journal + " beside it, which "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(eve_), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("SQLite's"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadFile(db_) == before);
+    EXPECT_TRUE(ReadFile(journal) == left);
+    r = As(eve_, {"setting", db_, "Farbe", std::string("eve ") + step});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(journal));
+    r = As(bob_, {"setting", db_, "Farbe", std::string("bob ") + step});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  // The message, where the journal has the database's rights.
+  {
+    PausedKelhost run(LaunchAs(eve_, {"setting", db_, "Farbe", "halb"}), host::sqlite::kStepBeforeCommit);
+    ASSERT_TRUE(run.Paused());
+    run.Kill();
+  }
+  const Result r = As(bob_, {"setting", db_, "Farbe", "bob again"});
+  EXPECT_EQ(r.err, "kelhost: setting: " + db_ + " has " + journal +
+                       " beside it, which is a journal that holds nothing to roll back and belongs to the user " + eve_ +
+                       ", whose next command that writes removes it, as does one of the folder's owner (the user "
+                       "root) or of root; SQLite writes each transaction into that journal and removes it as the "
+                       "transaction ends, which this user may not do in that folder, so kelhost leaves both alone\n");
+}
+
+// Random rights on root's database, the log files it kept removed, and the
+// test's users running setting one after another in a random order: after
+// each command no log file lets a user write it whom the kernel does not
+// let write the database, and every user whom the kernel lets write the
+// database and every log file beside it is served.
+TEST_F(KelhostCliKernelRights, RandomRightsLeaveNoLogFileToAUserTheDatabaseKeepsOut) {
+  MakeDatabaseInGroup(g_);
+  const std::string pristine = ReadFile(db_);
+  const std::vector<std::string> groups = {"root", g_, h_};
+  int served = 0, refused = 0;
+  for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 random(seed);
+    const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    const auto perms = [&] { return std::string(pick(3) == 0 ? "---" : pick(2) ? "rw-" : "r--"); };
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+      for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(db_ + suffix);
+      WriteFile(db_, pristine);
+      ASSERT_EQ(::chown(db_.c_str(), 0, MadeUsers::Gid(groups[pick(groups.size())])), 0);
+      std::string acl = "u::rw-,g::" + perms() + ",o::" + perms();
+      if (pick(2)) {
+        for (const std::string& user : {eve_, bob_, hal_})
+          if (pick(3) == 0) acl += ",u:" + user + ":" + perms();
+        for (const std::string& group : {g_, h_})
+          if (pick(3) == 0) acl += ",g:" + group + ":" + perms();
+        acl += ",m::" + perms();
+      }
+      ASSERT_TRUE(SetAcl(db_, acl)) << acl;
+      std::vector<std::string> order = {eve_, bob_, hal_, "nobody"};
+      std::shuffle(order.begin(), order.end(), random);
+      for (const std::string& user : order) {
+        SCOPED_TRACE(user + " on " + acl);
+        bool writes = KernelLetsWrite(user, db_);
+        for (const char* suffix : {"-wal", "-shm"})
+          if (fs::exists(db_ + suffix)) writes = writes && KernelLetsWrite(user, db_ + suffix);
+        const Result r = As(user, {"setting", db_, "Farbe", user});
+        if (writes) {
+          EXPECT_EQ(r.status, 0) << r.err;
+        }
+        (r.status == 0 ? served : refused) += 1;
+        ExpectNoLogLetsInAUserTheDatabaseKeepsOut();
+      }
+    }
+  }
+  EXPECT_GT(served, 10);
+  RecordProperty("served", served);
+  RecordProperty("refused", refused);
+}
+
+}  // namespace
+}  // namespace kelhost_test
