@@ -65,6 +65,31 @@ TEST(HostWriteRights, AnAclsEntriesDecideAndTheMaskLimitsThem) {
   EXPECT_FALSE(MayWrite(Rights(0664, {User(kBob, 4)}, 6), In(kBob, {kGroupG})));
 }
 
+// Under a mask that grants nothing the kernel reads no ACL: the users and
+// groups it names go by the mode, the file's group by the group bits.
+TEST(HostWriteRights, UnderAMaskThatGrantsNothingTheModeAloneAnswers) {
+  const FileRights db = Rights(0606, {User(kBob, 4), Group(kGroupH, 4)}, 4);
+  EXPECT_TRUE(MayWrite(db, In(kBob)));
+  EXPECT_TRUE(MayWrite(db, In(kCarl, {kGroupH})));
+  EXPECT_FALSE(MayWrite(db, In(kEve, {kGroupG})));
+  EXPECT_FALSE(MayWrite(db, In(kCarl, {kGroupG, kGroupH})));
+  // One bit in the mask, and the entries count again.
+  EXPECT_FALSE(MayWrite(Rights(0646, {User(kBob, 4), Group(kGroupH, 4)}, 4), In(kBob)));
+  EXPECT_FALSE(MayWrite(Rights(0616, {User(kBob, 4), Group(kGroupH, 4)}, 4), In(kCarl, {kGroupH})));
+
+  // bob, whom the others' bits let write the database, keeps his log in a
+  // group of his own: the database's group is kept out by an entry the
+  // kernel reads, and entries the database's mask left unread do not move.
+  const auto world = [](uint32_t uid) { return In(uid, uid == kBob ? std::set<uint32_t>{300} : std::set<uint32_t>{}); };
+  for (const FileRights& database : {Rights(0606), db}) {
+    const FileRights log = host::sqlite::RightsBeside(database, kBob, 300);
+    EXPECT_NE(log.mode & 070, 0u);
+    EXPECT_FALSE(MayWrite(log, In(kEve, {kGroupG})));
+    EXPECT_TRUE(MayWrite(log, In(kCarl, {kGroupH})));
+    EXPECT_FALSE(LetsOthersWrite(log, database, world));
+  }
+}
+
 TEST(HostWriteRights, AnyGroupEntryOfTheUsersLetsItWriteAndNoneLetsOthersInstead) {
   const FileRights db = Rights(0664, {Group(kGroupH, 6)}, 4);
   EXPECT_TRUE(MayWrite(db, In(kCarl, {kGroupH})));
