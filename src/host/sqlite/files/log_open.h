@@ -24,17 +24,28 @@
 // database that has no pages yet. That call is taken over as well: a file
 // there that the open would refuse is not deleted, and refused alike.
 //
+// SQLite gives a log file it made the database's mode right after the
+// open (its "fchmod"), which would set the mask of the ACL the check gave
+// it: that call is taken over too, and the log file the check opened keeps
+// its rights.
+//
 // Where the database's rights changed after its log files were made, the
 // open brings a file whose rights let users write it who may not write
 // the database into step (BringIntoStep in log_open.cpp): as the
 // database's owner a file of its own, as root any file, and only one that
-// holds nothing SQLite could apply, looked at again on the descriptor once
-// no one else may write it. A writer that the kernel keeps from opening a
-// log file to write, though it opened the database to write, is refused
-// with words of its own (LogRisk::WriterKeptOut), never left to SQLite's
-// read-only retry; and so is one that opens a journal to roll it back
-// that it may not remove from its folder afterwards (JournalStays), before
-// SQLite plays back a byte of it.
+// holds nothing SQLite could apply, looked at again on a descriptor that
+// does not hold it open to write once no one else may open it so, under a
+// read lease that shows that no descriptor holds it so either. The owner's
+// own file whose rights keep out the owner is brought into step alike,
+// through a descriptor that needs no right to it (O_PATH), and opened
+// again. A writer that the kernel keeps from opening a log file to write,
+// though it opened the database to write, is refused with words of its own
+// (LogRisk::WriterKeptOut, or WriterKeptOutTillRoot where only root's
+// command can give it the database's rights), never left to SQLite's
+// read-only retry; and so is one that opens a journal to roll it back, or
+// to write its own transaction into one left behind, that it may not
+// remove from its folder afterwards (JournalStays, JournalInTheWay),
+// before SQLite plays back or writes a byte.
 //
 // A file refused is not opened for SQLite: the open fails with EACCES,
 // and SQLite gives up the statement with a code of its own (a journal
