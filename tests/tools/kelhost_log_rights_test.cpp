@@ -270,7 +270,8 @@ TEST_F(KelhostCliLogRights, RandomRightsNeverLetALogInThatAUserMayWriteWhoMayNot
   for (const unsigned seed : {1u, 2u, 3u}) {
     std::mt19937 random(seed);
     const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-    const auto perms = [&] { return std::string(pick(2) ? "rw-" : "r--"); };
+    // Entries and masks that grant nothing among them.
+    const auto perms = [&] { return std::string(pick(4) == 0 ? "---" : pick(2) ? "rw-" : "r--"); };
     const auto rights = [&](const std::string& path) {
       ASSERT_EQ(::chown(path.c_str(), 0, MadeUsers::Gid(groups[pick(groups.size())])), 0);
       std::string acl = "u::rw-,g::" + perms() + ",o::" + perms();
