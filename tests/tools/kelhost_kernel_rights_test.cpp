@@ -418,20 +418,12 @@ TEST_F(KelhostCliKernelRights, RandomRightsLeaveNoLogFileToAUserTheDatabaseKeeps
   for (const unsigned seed : {1u, 2u, 3u, 4u}) {
     std::mt19937 random(seed);
     const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-    const auto perms = [&] { return std::string(pick(3) == 0 ? "---" : pick(2) ? "rw-" : "r--"); };
     for (int round = 0; round < 6; ++round) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
       for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(db_ + suffix);
       WriteFile(db_, pristine);
       ASSERT_EQ(::chown(db_.c_str(), 0, MadeUsers::Gid(groups[pick(groups.size())])), 0);
-      std::string acl = "u::rw-,g::" + perms() + ",o::" + perms();
-      if (pick(2)) {
-        for (const std::string& user : {eve_, bob_, hal_})
-          if (pick(3) == 0) acl += ",u:" + user + ":" + perms();
-        for (const std::string& group : {g_, h_})
-          if (pick(3) == 0) acl += ",g:" + group + ":" + perms();
-        acl += ",m::" + perms();
-      }
+      const std::string acl = RandomAcl(random, {eve_, bob_, hal_}, {g_, h_});
       ASSERT_TRUE(SetAcl(db_, acl)) << acl;
       std::vector<std::string> order = {eve_, bob_, hal_, "nobody"};
       std::shuffle(order.begin(), order.end(), random);

@@ -270,18 +270,9 @@ TEST_F(KelhostCliLogRights, RandomRightsNeverLetALogInThatAUserMayWriteWhoMayNot
   for (const unsigned seed : {1u, 2u, 3u}) {
     std::mt19937 random(seed);
     const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-    // Entries and masks that grant nothing among them.
-    const auto perms = [&] { return std::string(pick(4) == 0 ? "---" : pick(2) ? "rw-" : "r--"); };
     const auto rights = [&](const std::string& path) {
       ASSERT_EQ(::chown(path.c_str(), 0, MadeUsers::Gid(groups[pick(groups.size())])), 0);
-      std::string acl = "u::rw-,g::" + perms() + ",o::" + perms();
-      if (pick(2)) {
-        for (const std::string& user : {eve_, bob_, hal_})
-          if (pick(3) == 0) acl += ",u:" + user + ":" + perms();
-        for (const std::string& group : {g_, h_})
-          if (pick(3) == 0) acl += ",g:" + group + ":" + perms();
-        acl += ",m::" + perms();
-      }
+      const std::string acl = RandomAcl(random, {eve_, bob_, hal_}, {g_, h_});
       ASSERT_TRUE(SetAcl(path, acl)) << acl;
     };
     for (int pair = 0; pair < 16; ++pair) {

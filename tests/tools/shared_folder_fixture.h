@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,26 @@ inline bool SetAcl(const std::string& path, const std::string& text) {
   const bool set = acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
   acl_free(acl);
   return set;
+}
+
+// A random access list as setfacl takes it: the owner may read and write,
+// the owning group's and the others' entries are drawn, and half of the
+// time some of `users` and `groups` have entries of their own, with a
+// mask. Each drawn entry is rw- or r--, and one time in four --- (entries
+// and masks that grant nothing among them).
+inline std::string RandomAcl(std::mt19937& random, const std::vector<std::string>& users,
+                             const std::vector<std::string>& groups) {
+  const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const auto perms = [&] { return std::string(pick(4) == 0 ? "---" : pick(2) ? "rw-" : "r--"); };
+  std::string acl = "u::rw-,g::" + perms() + ",o::" + perms();
+  if (pick(2)) {
+    for (const std::string& user : users)
+      if (pick(3) == 0) acl += ",u:" + user + ":" + perms();
+    for (const std::string& group : groups)
+      if (pick(3) == 0) acl += ",g:" + group + ":" + perms();
+    acl += ",m::" + perms();
+  }
+  return acl;
 }
 
 class SharedFolderTest : public ::testing::Test {
