@@ -111,14 +111,9 @@ class KelhostCliKernelRights : public SharedFolderTest {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make users";
-    g_ = users_.Group("kkrg");
-    h_ = users_.Group("kkrh");
-    ASSERT_FALSE(g_.empty() || h_.empty());
+    ASSERT_TRUE(MakeEveBobAndHal("kkr"));
     ann_ = users_.User("kkra", "-U -G " + g_);
-    eve_ = users_.User("kkre", "-N -g " + g_);
-    bob_ = users_.User("kkrb", "-U");
-    hal_ = users_.User("kkrl", "-U -G " + h_);
-    ASSERT_FALSE(ann_.empty() || eve_.empty() || bob_.empty() || hal_.empty());
+    ASSERT_FALSE(ann_.empty());
     MakeSharedFolder();
     std::filesystem::remove(db_ + ".probe");
     WriteFile(db_ + ".probe", "");
@@ -151,8 +146,6 @@ class KelhostCliKernelRights : public SharedFolderTest {
     }
   }
 
-  std::string Article() const { return Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'").at(0); }
-
   // What the refusal of a log file whose rights let others write says.
   std::string LetsOthers(const std::string& command, const std::string& owner, bool acl) const {
     return Refusal(command, db_ + "-wal",
@@ -160,7 +153,7 @@ class KelhostCliKernelRights : public SharedFolderTest {
                        " lets users write it who may not write the database");
   }
 
-  std::string g_, h_, ann_, eve_, bob_, hal_;
+  std::string ann_;
 };
 
 // With a mask that grants nothing the kernel does not read a file's ACL:

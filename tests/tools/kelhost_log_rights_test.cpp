@@ -38,21 +38,13 @@ class KelhostCliLogRights : public SharedFolderTest {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make users";
-    g_ = users_.Group("kplg");
-    h_ = users_.Group("kplh");
-    ASSERT_FALSE(g_.empty() || h_.empty());
-    eve_ = users_.User("kple", "-N -g " + g_);
-    bob_ = users_.User("kplb", "-U");
-    hal_ = users_.User("kpll", "-U -G " + h_);
-    ASSERT_FALSE(eve_.empty() || bob_.empty() || hal_.empty());
+    ASSERT_TRUE(MakeEveBobAndHal("kpl"));
     MakeSharedFolder();
     MakeDatabaseInGroup(g_);
     // The log files carry the database's rights, as kelhost gives them.
     for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"}) ASSERT_EQ(::chmod(f.c_str(), 0664), 0);
     if (!SetAcl(db_, "u::rw-,g::rw-,o::r--")) GTEST_SKIP() << "the test folder's file system keeps no ACLs";
   }
-
-  std::string Article() const { return Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'").at(0); }
 
   // Writes `bytes` into the existing file `path`, which keeps its owner
   // and rights, as a user whom they let write it would.
@@ -82,7 +74,6 @@ class KelhostCliLogRights : public SharedFolderTest {
     }
   }
 
-  std::string g_, h_, eve_, bob_, hal_;
 };
 
 // The owner takes eve's write away after the log files were made, by a

@@ -65,6 +65,24 @@ class SharedFolderTest : public ::testing::Test {
     db_ = shared_ + "/x.db";
   }
 
+  // The groups G (g_) and H (h_) and users of the test's own: eve, a member
+  // of G; bob, in a group of his own; hal, a member of H; their names begin
+  // with `stem`. False where they could not be made.
+  bool MakeEveBobAndHal(const std::string& stem) {
+    g_ = users_.Group(stem + "g");
+    h_ = users_.Group(stem + "h");
+    if (g_.empty() || h_.empty()) return false;
+    eve_ = users_.User(stem + "e", "-N -g " + g_);
+    bob_ = users_.User(stem + "b", "-U");
+    hal_ = users_.User(stem + "l", "-U -G " + h_);
+    return !eve_.empty() && !bob_.empty() && !hal_.empty();
+  }
+
+  // The name of the sample's article A1, as the database file alone has it.
+  std::string Article() const {
+    return test_files::Query(db_, "SELECT Bezeichnung FROM Artikel WHERE Id = 'A1'").at(0);
+  }
+
   // The sample database made by root in the folder, it and the log files
   // kelhost keeps beside it given to root and the group `group`.
   void MakeDatabaseInGroup(const std::string& group) {
@@ -135,6 +153,7 @@ class SharedFolderTest : public ::testing::Test {
   TempDir dir_;
   MadeUsers users_;
   std::string shared_, db_;
+  std::string g_, h_, eve_, bob_, hal_;  // see MakeEveBobAndHal
 };
 
 }  // namespace kelhost_test
