@@ -392,7 +392,8 @@ TEST_F(KelhostCliKernelRights, AJournalThisWriterMayNotRemoveIsRefusedBeforeAnyt
   }
   const Result r = As(bob_, {"setting", db_, "Farbe", "bob again"});
   EXPECT_EQ(r.err, "kelhost: setting: " + db_ + " has " + journal +
-                       " beside it, which is a journal that holds nothing to roll back and belongs to the user " + eve_ +
+                       " beside it, which is a journal that holds nothing to roll back and belongs to the user " +
+                       eve_ +
                        ", whose next command that writes removes it, as does one of the folder's owner (the user "
                        "root) or of root; SQLite writes each transaction into that journal and removes it as the "
                        "transaction ends, which this user may not do in that folder, so kelhost leaves both alone\n");

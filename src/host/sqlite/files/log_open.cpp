@@ -185,7 +185,8 @@ void GiveBack(int fd, const struct stat& st, const FileRights& rights) {
   FileRights given = rights;
   given.hasAcl = true;  // whatever it has now goes
   // Its owner and group first: giving them may clear mode bits.
-  if (SetOwner(fd, static_cast<uint32_t>(st.st_uid), static_cast<uint32_t>(st.st_gid))) (void)SetRights(fd, given, rights);
+  if (SetOwner(fd, static_cast<uint32_t>(st.st_uid), static_cast<uint32_t>(st.st_gid)))
+    (void)SetRights(fd, given, rights);
 }
 
 // True when the log file `path` of the database open under the name
