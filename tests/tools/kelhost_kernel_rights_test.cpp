@@ -146,13 +146,6 @@ class KelhostCliKernelRights : public SharedFolderTest {
     }
   }
 
-  // What the refusal of a log file whose rights let others write says.
-  std::string LetsOthers(const std::string& command, const std::string& owner, bool acl) const {
-    return Refusal(command, db_ + "-wal",
-                   "belongs to the user " + owner + ", but its " + (acl ? "access list (ACL)" : "mode") +
-                       " lets users write it who may not write the database");
-  }
-
   std::string ann_;
 };
 
@@ -177,7 +170,7 @@ TEST_F(KelhostCliKernelRights, AMaskThatGrantsNothingLeavesTheAclUnread) {
     WriteFile(db_ + "-wal", log);
     r = As(user, {"setting", db_, "Farbe", "gruen"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, LetsOthers("setting", ann_, true));
+    EXPECT_EQ(r.err, LetsOthers("setting", db_ + "-wal", ann_, true));
     EXPECT_TRUE(ReadFile(db_) == before);
   }
   // Emptied, ann's next command gives them the database's rights.
@@ -249,7 +242,7 @@ TEST_F(KelhostCliKernelRights, ALogHeldOpenToWriteIsNotBroughtIntoStep) {
     ASSERT_TRUE(eve.opened());
     Result r = As("root", Commands()[0]);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, LetsOthers("show", "root", false));
+    EXPECT_EQ(r.err, LetsOthers("show", db_ + "-wal", "root", false));
     EXPECT_TRUE(KernelLetsWrite(eve_, db_ + "-wal")) << "the rights it had";
     ASSERT_TRUE(eve.Write(log));
     r = As("root", Commands()[2]);
@@ -282,7 +275,7 @@ TEST_F(KelhostCliKernelRights, ALogOpenedToWriteAsItIsBroughtIntoStepIsNotTaken)
     ASSERT_TRUE(eve.opened());
     EXPECT_EQ(run.Finish(), 2);
   }
-  EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), LetsOthers("show", "root", false));
+  EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), LetsOthers("show", db_ + "-wal", "root", false));
   EXPECT_TRUE(KernelLetsWrite(eve_, db_ + "-wal")) << "the rights it had";
   EXPECT_TRUE(ReadFile(db_) == before);
   {
@@ -330,17 +323,14 @@ TEST_F(KelhostCliKernelRights, AWriterKeptOutByAnotherUsersLogFilesIsToldWhoGive
     ASSERT_EQ(::chmod((db_ + suffix).c_str(), 0644), 0);
   }
   ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":rw-,g::r--,m::rw-,o::r--"));
-  const std::string before = ReadFile(db_);
   for (const std::string& user : {bob_, ann_}) {
     SCOPED_TRACE(user);
-    const Result r = As(user, {"setting", db_, "Farbe", "rot"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "kelhost: setting: " + db_ + " has " + db_ +
-                         "-wal beside it, which belongs to the user root and the group root with the rights rw-r--r--, "
-                         "which do not let this user write it, though the database's do; its rights lag behind the "
-                         "database's, and any command of root gives the log files the database's rights, so kelhost "
-                         "leaves both alone until then\n");
-    EXPECT_TRUE(ReadFile(db_) == before);
+    ExpectWritersCommandsRefused(
+        user, db_ +
+                  "-wal beside it, which belongs to the user root and the group root with the rights rw-r--r--, "
+                  "which do not let this user write it, though the database's do; its rights lag behind the "
+                  "database's, and any command of root gives the log files the database's rights, so kelhost "
+                  "leaves both alone until then");
   }
   Result r = As("root", Commands()[0]);
   ASSERT_EQ(r.status, 0) << r.err;

@@ -52,28 +52,6 @@ class KelhostCliLogRights : public SharedFolderTest {
     ASSERT_TRUE(fs::exists(path));
     WriteFile(path, bytes);
   }
-
-  // The refusal of root's own log file whose mode or ACL lets others write.
-  std::string LetsOthers(const std::string& command, const std::string& log, bool acl) const {
-    return Refusal(command, log,
-                   std::string("belongs to the user root, but its ") + (acl ? "access list (ACL)" : "mode") +
-                       " lets users write it who may not write the database");
-  }
-
-  // `user`'s setting and show are refused, each with exit status 2 and
-  // the message "kelhost: COMMAND: DB has " and `has`; the database stays
-  // byte for byte.
-  void ExpectWritersCommandsRefused(const std::string& user, const std::string& has) {
-    const std::string before = ReadFile(db_);
-    for (const std::vector<std::string>& args : {Commands()[2], Commands()[0]}) {
-      SCOPED_TRACE(args[0]);
-      const Result r = As(user, args);
-      EXPECT_EQ(r.status, 2);
-      EXPECT_EQ(r.err, "kelhost: " + args[0] + ": " + db_ + " has " + has + "\n");
-      EXPECT_TRUE(ReadFile(db_) == before);
-    }
-  }
-
 };
 
 // The owner takes eve's write away after the log files were made, by a
@@ -101,7 +79,7 @@ TEST_F(KelhostCliLogRights, RightsTakenAwayAfterTheLogFilesWereMadeLetNoLogOfThe
       WriteInto(db_ + "-wal", log);
       const Result r = As("root", args);
       EXPECT_EQ(r.status, 2);
-      EXPECT_EQ(r.err, LetsOthers(args[0], db_ + "-wal", false));
+      EXPECT_EQ(r.err, LetsOthers(args[0], db_ + "-wal", "root", false));
       EXPECT_TRUE(ReadFile(db_) == before);
       EXPECT_TRUE(ReadFile(db_ + "-wal") == log);
       EXPECT_TRUE(KernelLetsWrite(eve_, db_ + "-wal")) << "its rights stay as they were";
@@ -148,7 +126,7 @@ TEST_F(KelhostCliLogRights, LogFilesThatLetOnlyWritersWriteAreTakenAndEmptyOnesF
     SCOPED_TRACE(user);
     r = As(user, Commands()[0]);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, LetsOthers("show", db_ + "-wal", true));
+    EXPECT_EQ(r.err, LetsOthers("show", db_ + "-wal", "root", true));
   }
   EXPECT_TRUE(ReadFile(db_) == before);
   EXPECT_TRUE(KernelLetsWrite(bob_, db_ + "-wal"));
@@ -158,7 +136,7 @@ TEST_F(KelhostCliLogRights, LogFilesThatLetOnlyWritersWriteAreTakenAndEmptyOnesF
   WriteInto(db_ + "-wal", "");
   r = As(eve_, Commands()[0]);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, LetsOthers("show", db_ + "-wal", true));
+  EXPECT_EQ(r.err, LetsOthers("show", db_ + "-wal", "root", true));
   r = As("root", Commands()[0]);
   EXPECT_EQ(r.status, 0) << r.err;
   ExpectLogFilesCarryTheDatabasesRights();
@@ -183,7 +161,7 @@ TEST_F(KelhostCliLogRights, ALogWrittenWhileItsRightsAreBroughtIntoStepIsRefused
     WriteInto(db_ + "-wal", log);
     EXPECT_EQ(run.Finish(), 2);
   }
-  EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), LetsOthers("show", db_ + "-wal", false));
+  EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), LetsOthers("show", db_ + "-wal", "root", false));
   EXPECT_TRUE(ReadFile(db_) == before);
   EXPECT_TRUE(ReadFile(db_ + "-wal") == log);
   EXPECT_TRUE(KernelLetsWrite(eve_, db_ + "-wal")) << "the rights it had";

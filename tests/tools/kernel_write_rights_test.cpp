@@ -13,12 +13,9 @@
 // LetsOthersWrite asks each user that two files name in its own groups,
 // and stands in for every other user by any set of the files' groups:
 // the strangers are those users.
-#include <acl/libacl.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +43,7 @@ using host::sqlite::LetsOthersWrite;
 using host::sqlite::MayWrite;
 using host::sqlite::OtherUser;
 using host::sqlite::RightsAt;
+using host::sqlite::RightsText;
 
 constexpr unsigned kSeeds[] = {1, 2, 3};
 constexpr int kFilesPerSeed = 200;
@@ -53,50 +51,21 @@ constexpr int kPairsPerSeed = 2000;
 // How many differences a failure lists; it counts them all.
 constexpr size_t kListed = 12;
 
-std::string Perms(uint32_t bits) {
-  return {(bits & 4) ? 'r' : '-', (bits & 2) ? 'w' : '-', (bits & 1) ? 'x' : '-'};
-}
+std::string NameOfGroup(uint32_t gid) { return host::sqlite::GroupName(gid).value_or(std::to_string(gid)); }
 
-std::string NameOfUser(uint32_t uid) {
-  const passwd* entry = ::getpwuid(uid);
-  return entry ? entry->pw_name : std::to_string(uid);
-}
-
-std::string NameOfGroup(uint32_t gid) {
-  const group* entry = ::getgrgid(gid);
-  return entry ? entry->gr_name : std::to_string(gid);
-}
-
-// The ACL of `rights` as setfacl takes it; without an ACL of its own, the
-// three entries that are the mode alone.
-std::string AclText(const FileRights& rights) {
-  std::string text = "u::" + Perms(rights.mode >> 6);
-  for (const FileRights::Named& n : rights.named)
-    if (!n.group) text += ",u:" + NameOfUser(n.id) + ":" + Perms(n.perms);
-  text += ",g::" + Perms(rights.hasAcl ? rights.owningGroup : rights.mode >> 3);
-  for (const FileRights::Named& n : rights.named)
-    if (n.group) text += ",g:" + NameOfGroup(n.id) + ":" + Perms(n.perms);
-  if (rights.hasAcl) text += ",m::" + Perms(rights.mode >> 3);
-  return text + ",o::" + Perms(rights.mode);
-}
-
-// The file at `path` as the system shows it, for a failure's message: its
-// name, owner and group, and its ACL as getfacl gives it.
+// The rights of the file at `path` as a person reads them, with its owner
+// and group, for a failure's message.
 std::string Described(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return path + " (gone)";
-  std::string text = path + " (" + NameOfUser(st.st_uid) + ":" + NameOfGroup(st.st_gid) + " ";
-  acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-  char* entries = acl ? acl_to_text(acl, nullptr) : nullptr;
-  std::string acls = entries ? entries : "no ACL";
-  if (entries) acl_free(entries);
-  if (acl) acl_free(acl);
-  while (!acls.empty() && acls.back() == '\n') acls.pop_back();
-  for (char& c : acls) {
-    if (c == '\n') c = ',';
-    if (c == '\t') c = ' ';
-  }
-  return text + acls + ")";
+  const std::optional<FileRights> rights = RightsAt(path);
+  if (!rights) return path + " (gone)";
+  return path + " (" + host::sqlite::UserName(rights->uid).value_or(std::to_string(rights->uid)) + ":" +
+         NameOfGroup(rights->gid) + " " + RightsText(*rights) + ")";
+}
+
+// Gives the file at `path` the mode and ACL of `rights`, as chmod and
+// setfacl give them.
+bool Give(const std::string& path, const FileRights& rights) {
+  return rights.hasAcl ? SetAcl(path, RightsText(rights)) : ::chmod(path.c_str(), rights.mode) == 0;
 }
 
 // What a test found, `found` of `asked` answers, listed up to kListed of
@@ -211,7 +180,7 @@ class KernelWriteRights : public ::testing::Test {
 
   // kFilesPerSeed new files with random rights: owned by root or a writer,
   // in A, B or C, with an ACL half of the time that names writers and the
-  // three groups. Given with chown and acl_set_file, as chown and setfacl
+  // three groups. Given with chown, and chmod or acl_set_file, as chown and setfacl
   // give them, and read back with RightsAt.
   std::vector<File> RandomFiles(unsigned seed) {
     std::mt19937 random(seed);
@@ -223,8 +192,8 @@ class KernelWriteRights : public ::testing::Test {
       const std::string path = dir_.File(std::to_string(seed) + "-" + std::to_string(i));
       const FileRights rights = host_test::RandomRights(random, owners, groups);
       WriteFile(path, "");
-      if (::chown(path.c_str(), rights.uid, rights.gid) != 0 || !SetAcl(path, AclText(rights))) {
-        ADD_FAILURE() << path << " could not be given " << AclText(rights) << ": " << std::strerror(errno);
+      if (::chown(path.c_str(), rights.uid, rights.gid) != 0 || !Give(path, rights)) {
+        ADD_FAILURE() << path << " could not be given " << RightsText(rights) << ": " << std::strerror(errno);
         return {};
       }
       const std::optional<FileRights> read = RightsAt(path);
@@ -232,8 +201,7 @@ class KernelWriteRights : public ::testing::Test {
         ADD_FAILURE() << "RightsAt " << path << ": " << std::strerror(errno);
         return {};
       }
-      EXPECT_TRUE(*read == rights) << Described(path) << " was given " << AclText(rights) << ", read "
-                                   << AclText(*read);
+      EXPECT_TRUE(*read == rights) << Described(path) << " was given " << RightsText(rights);
       files.push_back({path, *read});
     }
     return files;
@@ -372,10 +340,10 @@ TEST_F(KernelWriteRights, ALogGivenTheRightsBesideItsDatabaseLetsNoOneWriteItWho
           const bool set = now && host::sqlite::SetRights(fd, *now, want);
           const int error = errno;
           ::close(fd);
-          ASSERT_TRUE(set) << path << " given " << AclText(want) << ": " << std::strerror(error);
+          ASSERT_TRUE(set) << path << " given " << RightsText(want) << ": " << std::strerror(error);
           const std::optional<FileRights> read = RightsAt(path);
           ASSERT_TRUE(read) << path;
-          EXPECT_TRUE(*read == want) << Described(path) << " was given " << AclText(want);
+          EXPECT_TRUE(*read == want) << Described(path) << " was given " << RightsText(want);
           besides.push_back({db, path, *read, maker.Who() + " in " + NameOfGroup(gid)});
         }
       }

@@ -140,11 +140,33 @@ class SharedFolderTest : public ::testing::Test {
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
   }
 
+  // `user`'s setting and show are refused, each with exit status 2 and
+  // the message "kelhost: COMMAND: DB has " and `has`; the database stays
+  // byte for byte.
+  void ExpectWritersCommandsRefused(const std::string& user, const std::string& has) {
+    const std::string before = ReadFile(db_);
+    for (const std::vector<std::string>& args : {Commands()[2], Commands()[0]}) {
+      SCOPED_TRACE(args[0]);
+      const Result r = As(user, args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "kelhost: " + args[0] + ": " + db_ + " has " + has + "\n");
+      EXPECT_TRUE(ReadFile(db_) == before);
+    }
+  }
+
   // What `command` says of the file `log` beside the database, which `is`.
   std::string Refusal(const std::string& command, const std::string& log, const std::string& is) const {
     return "kelhost: " + command + ": " + db_ + " has " + log + " beside it, which " + is +
            "; SQLite would take it for the database's own log file and apply what it holds to the database, so "
            "kelhost leaves both alone\n";
+  }
+  // What `command` says of the log file `log` of `owner`'s whose mode, or
+  // its ACL (`acl`), lets users write it who may not write the database.
+  std::string LetsOthers(const std::string& command, const std::string& log, const std::string& owner,
+                         bool acl) const {
+    return Refusal(command, log,
+                   "belongs to the user " + owner + ", but its " + (acl ? "access list (ACL)" : "mode") +
+                       " lets users write it who may not write the database");
   }
   static std::string MayNotWrite(const std::string& user) {
     return "belongs to the user " + user + ", who may not write the database";
