@@ -270,22 +270,27 @@ bool BringIntoStep(int held, const char* path, std::string_view database, struct
   return false;
 }
 
-// The log file `path` refused as `refusal`, open as `fd` with SQLite's
-// `flags` (`plain`): where its rights only lag behind the database's and
-// this process may bring them into step, that is done through a
-// descriptor of it that does not hold it open to write (this process's
-// own would keep the lease from being taken), and the file is opened again
-// as SQLite asked. The descriptor SQLite is to have, or -1 with `fd`
-// closed where the file stays refused.
+// Brings the log file held by `held` (a descriptor that does not hold it
+// open to write) into step (BringIntoStep) and opens it again with
+// SQLite's flags (`plain`): the descriptor SQLite is to have, or -1 where
+// the file stays refused. `held` is closed.
+int InStepThrough(int held, const char* path, std::string_view database, int plain, struct stat& st,
+                  FileRights& rights, const std::vector<FileRights>& databases) {
+  const int fd = BringIntoStep(held, path, database, st, rights, databases) ? Reopen(held, plain) : -1;
+  ::close(held);
+  return fd;
+}
+
+// The log file `path`, open as `fd` with SQLite's flags (`plain`), whose
+// rights only lag behind the database's and which this process may bring
+// into step: that is done through a descriptor of it that does not hold it
+// open to write (this process's own would keep the lease from being
+// taken). `fd` is closed; the descriptor SQLite is to have, or -1.
 int IntoStep(int fd, const char* path, std::string_view database, int plain, struct stat& st, FileRights& rights,
              const std::vector<FileRights>& databases) {
   const int held = Reopen(fd, O_PATH | O_CLOEXEC);
   ::close(fd);
-  fd = -1;
-  if (held < 0) return -1;
-  if (BringIntoStep(held, path, database, st, rights, databases)) fd = Reopen(held, plain);
-  ::close(held);
-  return fd;
+  return held < 0 ? -1 : InStepThrough(held, path, database, plain, st, rights, databases);
 }
 
 // Who of the database's owner and root gives the log file `path` (found
@@ -323,8 +328,9 @@ StrayLogFile KeptOut(const char* path, std::string_view database, const std::vec
 }
 
 // Opens the log file `path`, which the kernel keeps this process from
-// opening with SQLite's flags (`plain`), where it is this process's own as
-// the database's owner: its rights lag behind the database's (the owner
+// opening with SQLite's flags (`plain`), where this process may bring it
+// into step (MayBringIntoStep: as the database's owner, a file of its own
+// whose rights keep it out): its rights lag behind the database's (the owner
 // made the database read-only for a while, say, and a command of theirs
 // gave them to the log files). Where it holds nothing it is brought into
 // step through a descriptor that needs no right to the file
@@ -332,18 +338,14 @@ StrayLogFile KeptOut(const char* path, std::string_view database, const std::vec
 // that fails, -1 with errno EACCES.
 int OpenKeptOut(const char* path, std::string_view database, int plain, const std::vector<FileRights>& databases) {
   const int held = realOpen(path, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (held < 0) {
-    errno = EACCES;
-    return -1;
-  }
-  int fd = -1;
   struct stat st {};
   std::optional<FileRights> rights;
-  if (::fstat(held, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
-      MayBringIntoStep(st, databases.front()))
-    rights = RightsOf(held, st);
-  if (rights && BringIntoStep(held, path, database, st, *rights, databases)) fd = Reopen(held, plain);
-  ::close(held);
+  if (held >= 0 && ::fstat(held, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) rights = RightsOf(held, st);
+  int fd = -1;
+  if (rights)
+    fd = InStepThrough(held, path, database, plain, st, *rights, databases);
+  else if (held >= 0)
+    ::close(held);
   if (fd < 0) errno = EACCES;
   return fd;
 }
