@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "file_helpers.h"
 #include "host/sqlite/db.h"
 #include "host/sqlite/files/log_open.h"
+#include "host/sqlite/files/log_replace.h"
 #include "kelhost_paused.h"
 #include "kelhost_run.h"
 #include "made_users.h"
@@ -226,72 +228,51 @@ TEST_F(KelhostCliKernelRights, LogFilesAWriterOutsideTheGroupMakesLetNoOneElseIn
   ExpectNoLogLetsInAUserTheDatabaseKeepsOut();
 }
 
-// The owner takes eve's write away; eve holds the empty log open to write
-// from before. Root's command cannot tell that no one holds it so: it is
-// not brought into step, keeps the rights it had, and what eve writes
-// through her descriptor is never applied. Once she has let go of it
-// empty, root's command brings it into step.
-TEST_F(KelhostCliKernelRights, ALogHeldOpenToWriteIsNotBroughtIntoStep) {
+// eve may no longer write the database, but the empty log files root's
+// command made still let her; she holds the log open to write, from
+// before or from the moment root's command is about to replace it. Root's
+// command replaces the log files and is served: what she writes through
+// her descriptor reaches a file that no name leads to, and is never
+// applied; the fresh files keep her out.
+TEST_F(KelhostCliKernelRights, ALogHeldOpenToWriteIsReplacedAndWhatIsWrittenThroughItReachesNothing) {
   MakeDatabaseInGroup(g_);
-  for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"}) ASSERT_EQ(::chmod(f.c_str(), 0664), 0);
-  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + eve_ + ":r--,g::rw-,m::rw-,o::r--"));
   const std::string log = ApplicableLogs(db_, true).at("-wal");
-  const std::string before = ReadFile(db_);
-  {
-    HeldOpen eve(eve_, db_ + "-wal");
-    ASSERT_TRUE(eve.opened());
-    Result r = As("root", Commands()[0]);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, LetsOthers("show", db_ + "-wal", "root", false));
-    EXPECT_TRUE(KernelLetsWrite(eve_, db_ + "-wal")) << "the rights it had";
-    ASSERT_TRUE(eve.Write(log));
-    r = As("root", Commands()[2]);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(ReadFile(db_) == before);
+  for (const char* when : {"before the command", host::sqlite::kStepLogFileReplacing}) {
+    SCOPED_TRACE(when);
+    // The log files as the database's rights were before eve's write was
+    // taken away.
+    for (const char* suffix : {"-wal", "-shm"}) ASSERT_TRUE(SetAcl(db_ + suffix, "u::rw-,g::rw-,o::r--"));
+    ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + eve_ + ":r--,g::rw-,m::rw-,o::r--"));
+    ASSERT_TRUE(KernelLetsWrite(eve_, db_ + "-wal"));
+    std::optional<HeldOpen> eve;
+    if (std::string(when) == host::sqlite::kStepLogFileReplacing) {
+      PausedKelhost run(LaunchAs("root", Commands()[0]), when);
+      ASSERT_TRUE(run.Paused());
+      eve.emplace(eve_, db_ + "-wal");
+      EXPECT_EQ(run.Finish(), 0) << ReadFile(dir_.File("stderr.txt"));
+    } else {
+      eve.emplace(eve_, db_ + "-wal");
+      const Result r = As("root", Commands()[0]);
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+    ASSERT_TRUE(eve->opened());
+    ASSERT_TRUE(eve->Write(log));
+    const Result r = As("root", {"setting", db_, "Farbe", "rot"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    eve.reset();
+    EXPECT_EQ(Article(), "Wartung Basis");
+    EXPECT_EQ(Query(db_, "PRAGMA integrity_check").at(0), "ok");
+    ExpectNoLogLetsInAUserTheDatabaseKeepsOut();
   }
-  Result r = As("root", Commands()[2]);
-  EXPECT_EQ(r.status, 2) << "what she wrote is still there";
-  EXPECT_TRUE(ReadFile(db_) == before);
-  WriteFile(db_ + "-wal", "");
-  r = As("root", Commands()[0]);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-wal"));
-  EXPECT_EQ(Article(), "Wartung Basis");
-}
-
-// eve opens the log to write just as root's command has found it empty
-// and is about to give it the database's rights: the kernel still lets
-// her, and the lease that would show no one holds it so is not granted.
-// Once the rights are given and the lease held, she may open it no more.
-TEST_F(KelhostCliKernelRights, ALogOpenedToWriteAsItIsBroughtIntoStepIsNotTaken) {
-  MakeDatabaseInGroup(g_);
-  for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"}) ASSERT_EQ(::chmod(f.c_str(), 0664), 0);
-  ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + eve_ + ":r--,g::rw-,m::rw-,o::r--"));
-  const std::string before = ReadFile(db_);
-  {
-    PausedKelhost run(LaunchAs("root", Commands()[0]), host::sqlite::kStepLogFileBringingIntoStep);
-    ASSERT_TRUE(run.Paused());
-    HeldOpen eve(eve_, db_ + "-wal");
-    ASSERT_TRUE(eve.opened());
-    EXPECT_EQ(run.Finish(), 2);
-  }
-  EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), LetsOthers("show", db_ + "-wal", "root", false));
-  EXPECT_TRUE(KernelLetsWrite(eve_, db_ + "-wal")) << "the rights it had";
-  EXPECT_TRUE(ReadFile(db_) == before);
-  {
-    PausedKelhost run(LaunchAs("root", Commands()[0]), host::sqlite::kStepLogFileLeased);
-    ASSERT_TRUE(run.Paused());
-    EXPECT_FALSE(HeldOpen(eve_, db_ + "-wal").opened());
-    EXPECT_EQ(run.Finish(), 0);
-  }
-  EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-wal"));
 }
 
 // ann made her database read-only for a while, or let only its group
-// write it, and a command of hers gave the log files those rights: her
-// next command, now that she may write it again, gives them the database's
-// rights and is served, also where they keep her from reading them.
-TEST_F(KelhostCliKernelRights, TheOwnersCommandBringsHerOwnLogFilesIntoStep) {
+// write it, and a command of hers gave the log files those rights: they
+// still let her, their owner, read and write them, and her next command,
+// now that she may write it again, is served. Log files of hers that keep
+// her out (she took her own rights away) hold nothing: her command
+// replaces them.
+TEST_F(KelhostCliKernelRights, TheOwnersOwnLogFilesNeverKeepHerOut) {
   MakeAnnsDatabase();
   for (const mode_t between : {0444, 0464}) {
     SCOPED_TRACE(between);
@@ -300,7 +281,7 @@ TEST_F(KelhostCliKernelRights, TheOwnersCommandBringsHerOwnLogFilesIntoStep) {
     ASSERT_EQ(r.status, 0) << r.err;
     struct stat wal {};
     ASSERT_EQ(::stat((db_ + "-wal").c_str(), &wal), 0);
-    ASSERT_EQ(wal.st_mode & 0777, between);
+    EXPECT_EQ(wal.st_mode & 0777, between | 0600);
     ASSERT_EQ(::chmod(db_.c_str(), 0644), 0);
     r = As(ann_, {"setting", db_, "Farbe", "rot"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -312,11 +293,11 @@ TEST_F(KelhostCliKernelRights, TheOwnersCommandBringsHerOwnLogFilesIntoStep) {
   ExpectLogFilesCarryTheDatabasesRights();
 }
 
-// Log files of root's, which keep out the writers of ann's database: a
-// writer is told that root's command gives them the database's rights,
-// not ann's, which cannot; ann herself is told the same. After root's
-// command both are served.
-TEST_F(KelhostCliKernelRights, AWriterKeptOutByAnotherUsersLogFilesIsToldWhoGivesThemRights) {
+// Log files of root's, which keep out the writers of ann's database and
+// hold nothing: neither bob nor ann may remove them from the folder, and
+// each is told who may. Root's command gives them the database's rights,
+// and both are served.
+TEST_F(KelhostCliKernelRights, AWriterKeptOutByAnotherUsersLogFilesIsToldWhoMayReplaceThem) {
   MakeAnnsDatabase();
   for (const char* suffix : {"-wal", "-shm"}) {
     ASSERT_EQ(::chown((db_ + suffix).c_str(), 0, 0), 0);
@@ -326,11 +307,10 @@ TEST_F(KelhostCliKernelRights, AWriterKeptOutByAnotherUsersLogFilesIsToldWhoGive
   for (const std::string& user : {bob_, ann_}) {
     SCOPED_TRACE(user);
     ExpectWritersCommandsRefused(
-        user, db_ +
-                  "-wal beside it, which belongs to the user root and the group root with the rights rw-r--r--, "
-                  "which do not let this user write it, though the database's do; its rights lag behind the "
-                  "database's, and any command of root gives the log files the database's rights, so kelhost "
-                  "leaves both alone until then");
+        user, Replaceable(db_ + "-wal",
+                          "belongs to the user root and the group root with the rights rw-r--r--, which do not let "
+                          "this user write it, though the database's do",
+                          MayNotRemove("root")));
   }
   Result r = As("root", Commands()[0]);
   ASSERT_EQ(r.status, 0) << r.err;

@@ -234,27 +234,33 @@ TEST_F(KelhostCliLogFileOwners, TheLogFilesOfThoseWhoMayWriteAreTaken) {
   EXPECT_NE(ReadFile(dir_.File("stdout.txt")).find("Wartung"), std::string::npos);
 }
 
-// Still refused: the log files of a member where the group may only read
-// the database, and those of a user outside its group where the group may
-// write it (the log's own group is not the database's).
+// The log files of a member, once the group may only read the database,
+// hold nothing: the owner, who may not remove them from the folder, is
+// told who may; root's command replaces them and is served. Still
+// refused: a log that holds something of a user outside its group where
+// the group may write it (the log's own group is not the database's).
 TEST_F(KelhostCliLogFileOwners, TheLogFilesOfThoseWhoMayNotWriteAreRefused) {
   RemoveKeptLogFiles(db_);
   Result r = As(member_, {"setting", db_, "Farbe", "gruen"});
   ASSERT_EQ(r.status, 0) << r.err;
   ::chmod(db_.c_str(), 0644);
-  const std::string before = ReadFile(db_);
-  for (const std::string& user : {std::string("root"), owner_}) {
-    SCOPED_TRACE(user);
-    r = As(user, Commands()[1]);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, Refusal("debitor", db_ + "-wal", MayNotWrite(member_)));
-  }
+  std::string before = ReadFile(db_);
+  r = As(owner_, Commands()[1]);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "kelhost: debitor: " + db_ + " has " +
+                       Replaceable(db_ + "-wal", MayNotWrite(member_), MayNotRemove(member_)) + "\n");
   EXPECT_TRUE(ReadFile(db_) == before);
+  r = As("root", Commands()[1]);
+  EXPECT_EQ(r.status, 0) << r.err;
+  ExpectLogFilesOf(db_, owner_);
+  r = As(owner_, Commands()[1]);
+  EXPECT_EQ(r.status, 0) << r.err;
 
   ::chmod(db_.c_str(), 0664);
   fs::remove(db_ + "-wal");
   fs::remove(db_ + "-shm");
   Plant(db_ + "-wal", ApplicableLogs(db_, true).at("-wal"), outsider_);
+  before = ReadFile(db_);
   r = As("root", Commands()[1]);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, Refusal("debitor", db_ + "-wal", MayNotWrite(outsider_)));

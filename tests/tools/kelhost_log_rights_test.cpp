@@ -20,6 +20,7 @@
 
 #include "file_helpers.h"
 #include "host/sqlite/files/log_open.h"
+#include "host/sqlite/files/log_replace.h"
 #include "host/sqlite/files/write_rights.h"
 #include "kelhost_paused.h"
 #include "kelhost_run.h"
@@ -97,8 +98,8 @@ TEST_F(KelhostCliLogRights, RightsTakenAwayAfterTheLogFilesWereMadeLetNoLogOfThe
 // A log file that only users who may write the database may write is
 // taken whatever its entries look like: one whose ACL names eve, who may
 // write the database through G. Log files that the owner's narrowed mask
-// left behind are brought into step by root's next command where they hold
-// nothing, and refused to everyone where they hold something.
+// left behind are replaced by root's next command where they hold nothing,
+// and refused to everyone where they hold something.
 TEST_F(KelhostCliLogRights, LogFilesThatLetOnlyWritersWriteAreTakenAndEmptyOnesFollowTheDatabase) {
   for (const char* suffix : {"-wal", "-shm"})
     ASSERT_TRUE(SetAcl(db_ + suffix, "u::rw-,u:" + eve_ + ":rw-,g::rw-,m::rw-,o::r--"));
@@ -131,12 +132,18 @@ TEST_F(KelhostCliLogRights, LogFilesThatLetOnlyWritersWriteAreTakenAndEmptyOnesF
   EXPECT_TRUE(ReadFile(db_) == before);
   EXPECT_TRUE(KernelLetsWrite(bob_, db_ + "-wal"));
 
-  // Empty, eve's commands are refused until root's has given them the
-  // database's rights.
+  // Empty, they are left to a writer to replace: eve, whom the mask now
+  // keeps from writing the database, is told so; root's command replaces
+  // them.
   WriteInto(db_ + "-wal", "");
   r = As(eve_, Commands()[0]);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, LetsOthers("show", db_ + "-wal", "root", true));
+  EXPECT_EQ(r.err, "kelhost: show: " + db_ + " has " +
+                       Replaceable(db_ + "-wal",
+                                   "belongs to the user root, but its access list (ACL) lets users write it who may "
+                                   "not write the database",
+                                   "this user may not write the database") +
+                       "\n");
   r = As("root", Commands()[0]);
   EXPECT_EQ(r.status, 0) << r.err;
   ExpectLogFilesCarryTheDatabasesRights();
@@ -148,31 +155,28 @@ TEST_F(KelhostCliLogRights, LogFilesThatLetOnlyWritersWriteAreTakenAndEmptyOnesF
 }
 
 // A user whom the log files' old rights let write them writes her log
-// into the log just as root's command, having found it empty, is about to
-// give it the database's rights: the log is refused with what she wrote,
-// and keeps the rights it had, so that no later command takes it either.
-TEST_F(KelhostCliLogRights, ALogWrittenWhileItsRightsAreBroughtIntoStepIsRefused) {
+// into the log just as root's command, having found it empty under the
+// database's lock, is about to replace it: what she wrote goes with the
+// file, and the fresh log holds nothing of hers.
+TEST_F(KelhostCliLogRights, ALogWrittenAsItIsReplacedGoesWithIt) {
   ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + eve_ + ":r--,g::rw-,m::rw-,o::r--"));
   const std::string log = ApplicableLogs(db_, true).at("-wal");
-  const std::string before = ReadFile(db_);
   {
-    PausedKelhost run(LaunchAs("root", Commands()[0]), host::sqlite::kStepLogFileBringingIntoStep);
+    PausedKelhost run(LaunchAs("root", Commands()[0]), host::sqlite::kStepLogFileReplacing);
     ASSERT_TRUE(run.Paused());
     WriteInto(db_ + "-wal", log);
-    EXPECT_EQ(run.Finish(), 2);
+    EXPECT_EQ(run.Finish(), 0) << ReadFile(dir_.File("stderr.txt"));
   }
-  EXPECT_EQ(ReadFile(dir_.File("stderr.txt")), LetsOthers("show", db_ + "-wal", "root", false));
-  EXPECT_TRUE(ReadFile(db_) == before);
-  EXPECT_TRUE(ReadFile(db_ + "-wal") == log);
-  EXPECT_TRUE(KernelLetsWrite(eve_, db_ + "-wal")) << "the rights it had";
+  EXPECT_EQ(ReadFile(db_ + "-wal"), "");
+  EXPECT_FALSE(KernelLetsWrite(eve_, db_ + "-wal"));
   const Result r = As("root", Commands()[2]);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(ReadFile(db_) == before);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Article(), "Wartung Basis");
 }
 
 // The owner lets bob write the database after its log files were made
-// root's alone: bob is told that they keep him out, and who brings them
-// into step; after root's next command he is served.
+// root's alone: bob is told that they keep him out, and who may replace
+// them; after root's next command he is served.
 TEST_F(KelhostCliLogRights, AWriterTheLogFilesKeepOutIsToldWhy) {
   for (const std::string& f : {db_, db_ + "-wal", db_ + "-shm"}) {
     ASSERT_EQ(::chown(f.c_str(), 0, 0), 0);
@@ -181,11 +185,10 @@ TEST_F(KelhostCliLogRights, AWriterTheLogFilesKeepOutIsToldWhy) {
   ASSERT_EQ(::chown(db_.c_str(), 0, MadeUsers::Gid(g_)), 0);
   ASSERT_TRUE(SetAcl(db_, "u::rw-,u:" + bob_ + ":rw-,g::r--,m::rw-,o::r--"));
   ExpectWritersCommandsRefused(
-      bob_, db_ +
-                "-wal beside it, which belongs to the user root and the group root with the rights rw-r--r--, which "
-                "do not let this user write it, though the database's do; its rights lag behind the database's, and "
-                "any command of the database's owner or of root gives the log files the database's rights, so "
-                "kelhost leaves both alone until then");
+      bob_, Replaceable(db_ + "-wal",
+                        "belongs to the user root and the group root with the rights rw-r--r--, which do not let "
+                        "this user write it, though the database's do",
+                        MayNotRemove("root")));
   Result r = As("root", Commands()[0]);
   ASSERT_EQ(r.status, 0) << r.err;
   r = As(bob_, Commands()[2]);

@@ -120,7 +120,8 @@ inline bool KernelLetsWrite(const std::string& user, const std::string& path) {
 }
 
 // The log files kelhost keeps beside the database `db` ("-wal", "-shm"):
-// `user`'s, in the database's group and mode.
+// `user`'s, in the database's group and mode, which lets their owner read
+// and write them.
 inline void ExpectLogFilesOf(const std::string& db, const std::string& user) {
   struct stat file {};
   ASSERT_EQ(::stat(db.c_str(), &file), 0);
@@ -130,7 +131,7 @@ inline void ExpectLogFilesOf(const std::string& db, const std::string& user) {
     ASSERT_EQ(::stat((db + suffix).c_str(), &log), 0);
     EXPECT_EQ(log.st_uid, MadeUsers::Uid(user));
     EXPECT_EQ(log.st_gid, file.st_gid);
-    EXPECT_EQ(log.st_mode & 0777, file.st_mode & 0777);
+    EXPECT_EQ(log.st_mode & 0777, (file.st_mode & 0777) | 0600) << "the database's, the owner's reading and writing";
   }
 }
 

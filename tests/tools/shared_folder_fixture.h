@@ -168,6 +168,19 @@ class SharedFolderTest : public ::testing::Test {
                    "belongs to the user " + owner + ", but its " + (acl ? "access list (ACL)" : "mode") +
                        " lets users write it who may not write the database");
   }
+  // What follows "DB has " where the file `log`, which `is`, holds nothing
+  // and is not replaced `because`: a writer's command replaces it.
+  static std::string Replaceable(const std::string& log, const std::string& is, const std::string& because) {
+    return log + " beside it, which " + is + ", and holds nothing, but " + because +
+           "; kelhost replaces such a file with a fresh one at a command of a user who may write the database and "
+           "remove the file, while no other process has the database open, so it leaves both alone until then";
+  }
+  // Why this user may not replace a file of `owner`'s in the folder, which
+  // is root's and has the sticky bit.
+  static std::string MayNotRemove(const std::string& owner) {
+    return "this user may not remove it from its folder, as the user " + owner +
+           ", the folder's owner (the user root) and root may";
+  }
   static std::string MayNotWrite(const std::string& user) {
     return "belongs to the user " + user + ", who may not write the database";
   }

@@ -34,6 +34,10 @@ std::string DescribeStrayLog(const std::string& stray, const std::string& is, ho
       return found +
              "; its rights lag behind the database's, and any command of root gives the log files the database's "
              "rights, so kelhost leaves both alone until then";
+    case host::sqlite::LogRisk::Replaceable:
+      return found +
+             "; kelhost replaces such a file with a fresh one at a command of a user who may write the database and "
+             "remove the file, while no other process has the database open, so it leaves both alone until then";
     case host::sqlite::LogRisk::JournalInTheWay:
       return found +
              "; SQLite writes each transaction into that journal and removes it as the transaction ends, which this "

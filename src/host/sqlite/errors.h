@@ -138,13 +138,17 @@ enum class LogRisk {
             // SQLite would apply what it holds
   // Its rights keep out this process, which may write the database:
   // they lag behind the database's (SQLite would open it read-only and
-  // fail the first write). A command of the database's owner or of root
-  // gives it the database's rights.
+  // fail the first write), and it holds something. A command of the
+  // database's owner or of root gives it the database's rights.
   WriterKeptOut,
   // The same, where only a command of root does: the file is another
-  // user's, or its owner's command can neither open it to write nor take
-  // it as holding nothing.
+  // user's, or its owner's command cannot open it to write.
   WriterKeptOutTillRoot,
+  // It may not be used as it is (Applied, or WriterKeptOut) but holds
+  // nothing: a writer's command replaces it with a fresh one where it may
+  // remove it and no other process has the database open, which this
+  // command could not (log_replace.h).
+  Replaceable,
   // The journal of a transaction left unfinished, which SQLite rolls back
   // and then removes, and which this process may not remove from its
   // folder.

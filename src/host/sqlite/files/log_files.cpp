@@ -18,6 +18,7 @@
 #include "host/sqlite/db.h"
 #include "host/sqlite/files/file_probe.h"
 #include "host/sqlite/files/log_file_rules.h"
+#include "host/sqlite/files/log_replace.h"
 
 namespace host::sqlite {
 
@@ -95,82 +96,71 @@ LogLook LookAt(const std::string& path, LogKind kind, bool databaseOpenHere) {
   return ReadStart(path, st, LogHeaderBytes(kind));
 }
 
-// The user as the words name it: "the user nobody", "the user id 1234".
-std::string UserWords(uid_t uid) {
-  if (const std::optional<std::string> name = UserName(uid)) return "the user " + *name;
-  return "the user id " + std::to_string(uid);
-}
-
-// True when the open will bring the rights of the regular file `path`
-// (found as `st`) beside the database `dbPath` of the rights `db` into
-// step with the database's, as far as a look at the names tells (the open
-// decides on its descriptor): this process may, and it holds nothing, as
-// an empty file or as the index beside an empty log (or none: SQLite
-// makes it).
-bool OpenBringsIntoStep(const std::string& path, const std::string& dbPath, const struct stat& st,
-                        const FileRights& db) {
-  if (!MayBringIntoStep(st, db)) return false;
-  if (!path.ends_with("-shm")) return st.st_size == 0;
-  struct stat log {};
-  return ::lstat((dbPath + "-wal").c_str(), &log) != 0 ? errno == ENOENT : S_ISREG(log.st_mode) && log.st_size == 0;
-}
-
-// The regular file `path` beside the database `dbPath` of the rights `db`,
-// when ForeignLogFile refuses it and the open will not bring its rights
-// into step (the open decides on its descriptor; this look spares opening
-// the database where it will not).
-std::optional<StrayLogFile> ByOtherUser(const std::string& path, const std::string& dbPath, const FileRights& db) {
+// The regular file `path` beside a database of the rights `db`,
+// when ForeignLogFile refuses it and the open will not replace it (the
+// open decides on its descriptor; this look spares opening the database
+// where it will not): one that holds something, or that this process may
+// not replace, for it may not write the database.
+std::optional<StrayLogFile> ByOtherUser(const std::string& path, const FileRights& db) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const std::optional<FileRights> rights = RightsAt(path);
   if (!rights) return std::nullopt;  // gone meanwhile, or the look that follows names it
   std::optional<StrayLogFile> foreign = ForeignLogFile(path, st, *rights, db);
-  if (foreign && foreign->rightsLag && OpenBringsIntoStep(path, dbPath, st, db)) return std::nullopt;
-  return foreign;
+  if (!foreign || !foreign->replaceable || !HoldsNothing(path, st)) return foreign;
+  if (MayReadAndWrite(db, ThisProcess())) return std::nullopt;
+  return LeftToWriters(std::move(*foreign));
 }
 
-// True when the file `path` beside the database `dbPath` of the rights
-// `db`, which this process may not read, is one that the open brings into
-// step: the database's owner's own, its rights lagging behind the
-// database's so that they keep out even that owner.
-bool UnreadableIntoStep(const std::string& path, const std::string& dbPath, const std::optional<FileRights>& db) {
+// True when the file `path` beside the database of the rights `db`, which
+// this process may not read, is one that the open replaces: this
+// process's own, where it may write the database.
+bool ReplacedUnread(const std::string& path, const std::optional<FileRights>& db) {
   struct stat st {};
   return db && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-         OpenBringsIntoStep(path, dbPath, st, *db);
+         MayReadAndWrite(*db, ThisProcess());
 }
 
 }  // namespace
 
-bool MayKeepLogFiles(const FileRights& db, uint32_t uid) { return uid == db.uid || MayWrite(db, WriterOf(uid)); }
+std::string UserWords(uint32_t uid) {
+  if (const std::optional<std::string> name = UserName(uid)) return "the user " + *name;
+  return "the user id " + std::to_string(uid);
+}
 
-bool MayBringIntoStep(const struct stat& log, const FileRights& db) {
-  const uid_t me = ::geteuid();
-  return me == 0 || (me == db.uid && log.st_uid == me);
+bool MayKeepLogFiles(const FileRights& db, uint32_t uid) {
+  return uid == db.uid || MayReadAndWrite(db, WriterOf(uid));
+}
+
+std::string KeepsThisWriterOut(const struct stat& log, const FileRights& rights) {
+  return "belongs to " + UserWords(log.st_uid) + " and the group " +
+         GroupName(log.st_gid).value_or("id " + std::to_string(log.st_gid)) + " with the rights " +
+         RightsText(rights) + ", which do not let this user write it, though the database's do";
 }
 
 bool OthersTakeLogFilesOfThisProcess(const std::string& dbPath) {
   const std::optional<FileRights> db = RightsAt(dbPath);
   const uint32_t me = ::geteuid();
-  return !db || me == db->uid || MayWrite(*db, OtherUser(me));
+  return !db || me == db->uid || MayReadAndWrite(*db, OtherUser(me));
 }
 
 std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log,
                                            const FileRights& logRights, const FileRights& db) {
   std::string what;
-  bool rightsLag = false;
+  bool replaceable = true;
   if (!MayKeepLogFiles(db, log.st_uid)) {
     what = "belongs to " + UserWords(log.st_uid) + ", who may not write the database";
   } else if (log.st_nlink > 1) {
     what = "belongs to " + UserWords(log.st_uid) +
            " but has a second name (a hard link), under which it may be changed apart from the database";
+    replaceable = false;
   } else if (LetsOthersWrite(logRights, db)) {
     what = "belongs to " + UserWords(log.st_uid) + ", but its " +
            (logRights.hasAcl ? "access list (ACL)" : "mode") + " lets users write it who may not write the database";
-    rightsLag = true;
   } else {
     return std::nullopt;
   }
-  return StrayLogFile{.path = path, .what = std::move(what), .risk = LogRisk::Applied, .rightsLag = rightsLag};
+  return StrayLogFile{.path = path, .what = std::move(what), .risk = LogRisk::Applied, .replaceable = replaceable};
 }
 
 std::optional<StrayLogFile> FindStrayLogFile(const std::string& dbPath, uint32_t dbPageSize) {
@@ -179,7 +169,7 @@ std::optional<StrayLogFile> FindStrayLogFile(const std::string& dbPath, uint32_t
   for (size_t i = 0; i < std::size(kKinds); ++i) {
     const std::string path = dbPath + kLogSuffixes[i];
     if (db)
-      if (std::optional<StrayLogFile> other = ByOtherUser(path, dbPath, *db)) return other;
+      if (std::optional<StrayLogFile> other = ByOtherUser(path, *db)) return other;
     bool first = true;
     LogLook last;
     std::string what = LogFileVerdict(kKinds[i], dbPageSize, [&] {
@@ -189,7 +179,7 @@ std::optional<StrayLogFile> FindStrayLogFile(const std::string& dbPath, uint32_t
     });
     if (what.empty()) continue;
     const bool unreadable = last.found == LogLook::Found::Unreadable && (last.error == EACCES || last.error == EPERM);
-    if (unreadable && UnreadableIntoStep(path, dbPath, db)) continue;
+    if (unreadable && ReplacedUnread(path, db)) continue;
     if (kKinds[i] == LogKind::WalIndex && unreadable)
       return StrayLogFile{.path = path, .what = std::strerror(last.error), .unreadableIndex = true};
     return StrayLogFile{path, std::move(what)};

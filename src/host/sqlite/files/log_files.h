@@ -37,10 +37,11 @@ struct StrayLogFile {
   std::string path;  // the database's path and the suffix
   std::string what;  // what it is, after "which": "is a folder", ...
   LogRisk risk = LogRisk::Lost;
-  // With Applied: only its rights let others write it (its owner may keep
-  // it, it has one name), so that a command of the database's owner or of
-  // root may bring them into step where it holds nothing (log_open.h).
-  bool rightsLag = false;
+  // With Applied: it is refused for who may write it, not for what it is
+  // (its owner may not write the database, or its rights let others write
+  // it; it has one name): where it holds nothing, a writer's command
+  // replaces it (log_replace.h).
+  bool replaceable = false;
   // The index ("-shm") is a regular file that the modes keep this process
   // from reading: SQLite can neither read it nor delete or overwrite it,
   // and reads a database in WAL mode only through it. `what` then gives
@@ -50,16 +51,18 @@ struct StrayLogFile {
 
 // True when the user `uid` may keep SQLite's log files beside the database
 // of `db`: SQLite applies what a log holds to the database, so its owner
-// must be one who may write the database (MayWrite in write_rights.h), or
+// must be a writer of the database (MayReadAndWrite in write_rights.h), or
 // the database's owner, who may give themself that right at any time (a
 // database its owner made read-only keeps the log files that owner left).
 bool MayKeepLogFiles(const FileRights& db, uint32_t uid);
 
-// True when this process may bring the rights of the log file `log` (as
-// stat or fstat gave it) beside the database of `db` into step with the
-// database's, where they lag (log_open.h): as the database's owner, a file
-// of its own; as root, any file.
-bool MayBringIntoStep(const struct stat& log, const FileRights& db);
+// The user as messages name it: "the user nobody", "the user id 1234".
+std::string UserWords(uint32_t uid);
+
+// What a log file (as stat or fstat gave it, with the rights `rights`) is
+// that keeps out this process, which may write the database, after
+// "which": its owner, group and rights.
+std::string KeepsThisWriterOut(const struct stat& log, const FileRights& rights);
 
 // True when the log files this process makes beside the database `dbPath`
 // are taken by every other process: their owner, this process's effective
@@ -74,8 +77,8 @@ bool OthersTakeLogFilesOfThisProcess(const std::string& dbPath);
 // holds: its owner may not write the database (MayKeepLogFiles); it has a
 // second name (a hard link), under which anyone who may write that name
 // may change it; or its mode or its ACL lets users write it who may not
-// write the database (LetsOthersWrite: `rightsLag`). `what` comes after
-// "which"; the risk is Applied.
+// write the database (LetsOthersWrite). `what` comes after "which"; the
+// risk is Applied; all but the second name are `replaceable`.
 std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct stat& log,
                                            const FileRights& logRights, const FileRights& db);
 
@@ -88,12 +91,14 @@ std::optional<StrayLogFile> ForeignLogFile(const std::string& path, const struct
 // a database in use by another process (also while that process is setting
 // the index up, when it holds nothing but zeros, and before it synced its
 // journal), and the empty log and the index that a database keeps while
-// no process has it open; each only as a regular file whose owner may
-// write the database (MayKeepLogFiles): one of another user's, whatever
-// it holds, is named as that user's (Applied), and so is one that
-// ForeignLogFile refuses otherwise, except a file whose rights lag that
-// the open will bring into step (MayBringIntoStep). An index this process
-// may not read is named as such (unreadableIndex). A name the file system
+// no process has it open; each only as a regular file that ForeignLogFile
+// takes: one of a user who may not write the database, or that others may
+// change, is named as such (Applied), except one that holds nothing
+// (HoldsNothing in log_replace.h), which the open replaces where this
+// process may write the database, and which is named as left to the
+// writers where it may not. A file this process may not read passes
+// where it is its own and the open replaces it; any other index this
+// process may not read is named as such (unreadableIndex). A name the file system
 // cannot hold (too long) has no file. The files are only read, and the
 // index of a database that this process has open is not even opened:
 // closing any descriptor of a file drops every lock the process holds on

@@ -1,7 +1,6 @@
 #include "host/sqlite/files/log_open.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "host/sqlite/db.h"
+#include "host/sqlite/files/log_replace.h"
 #include "host/sqlite/files/steps.h"
 
 namespace host::sqlite {
@@ -58,9 +58,6 @@ struct Databases {
   std::mutex mutex;
   std::list<OpenDatabase> open;
   std::list<Made> made;
-  // The log SQLite opened last beside the database of each name, through
-  // the check.
-  std::map<std::string, MadeLogFile, std::less<>> logs;
 };
 Databases& Registered() {
   static Databases* const databases = new Databases;
@@ -134,7 +131,7 @@ constexpr const char* kUncheckable =
 
 // Fails the open for SQLite, noting why for the thread.
 int Refuse(StrayLogFile why) {
-  if (!refused) refused = std::move(why);
+  NoteLogFileRefusal(std::move(why));
   errno = EACCES;
   return -1;
 }
@@ -161,146 +158,34 @@ std::optional<StrayLogFile> Judge(const char* path, const struct stat& st, const
 // every log file it opens to the database's owner (its unix layer changes
 // the owner right after the open): so does this, first, so that the
 // rights given are those of the file's owner to be. Best effort, on the
-// descriptor: what cannot be changed stays.
-// True when the file has the rights it is to have.
-bool GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, const FileRights& db) {
+// descriptor: what cannot be changed stays. Only a file that the check
+// takes is given rights: one that lets no one write it who may not write
+// the database (a file that does is never used, see log_replace.h), so
+// that no one gains by a descriptor opened before.
+void GiveDatabaseRights(int fd, const struct stat& st, const FileRights& now, const FileRights& db) {
   const uid_t me = ::geteuid();
-  if (st.st_uid != me && me != 0) return false;
+  if (st.st_uid != me && me != 0) return;
   const uid_t owner = me == 0 && st.st_uid != db.uid ? db.uid : static_cast<uid_t>(-1);
   struct stat after = st;
   const bool change = st.st_gid != db.gid || owner != static_cast<uid_t>(-1);
-  if (change && SetOwner(fd, owner, db.gid) && ::fstat(fd, &after) != 0) return false;
+  if (change && SetOwner(fd, owner, db.gid) && ::fstat(fd, &after) != 0) return;
   // After the group: changing it may clear mode bits.
   const FileRights want = RightsBeside(db, static_cast<uint32_t>(after.st_uid), static_cast<uint32_t>(after.st_gid));
   FileRights have = now;
   have.uid = static_cast<uint32_t>(after.st_uid);
   have.gid = static_cast<uint32_t>(after.st_gid);
   have.mode = now.mode & 0777;
-  return have == want || SetRights(fd, now, want);
+  if (have != want) (void)SetRights(fd, now, want);
 }
 
-// Gives the file open as `fd` back the owner, group and rights it had
-// (`st`, `rights`), whatever it was given since.
-void GiveBack(int fd, const struct stat& st, const FileRights& rights) {
-  FileRights given = rights;
-  given.hasAcl = true;  // whatever it has now goes
-  // Its owner and group first: giving them may clear mode bits.
-  if (SetOwner(fd, static_cast<uint32_t>(st.st_uid), static_cast<uint32_t>(st.st_gid)))
-    (void)SetRights(fd, given, rights);
-}
-
-// True when the log file `path` of the database open under the name
-// `database`, open and found as `st`, holds nothing SQLite could apply: a
-// journal or a log of 0 bytes; the log's index where the log that SQLite
-// opened beside it through this check is still at its name and empty (an
-// index tells SQLite where in the log a page lies, nothing more). The log
-// is opened here only to be looked at: SQLite takes no lock on it.
-bool HoldsNothing(const char* path, const struct stat& st, std::string_view database) {
-  if (!std::string_view(path).ends_with("-shm")) return st.st_size == 0;
-  std::optional<MadeLogFile> opened;
-  {
-    Databases& d = Registered();
-    const std::lock_guard<std::mutex> lock(d.mutex);
-    if (const auto it = d.logs.find(database); it != d.logs.end()) opened = it->second;
-  }
-  if (!opened) return false;
-  const std::string log = std::string(database) + "-wal";
-  const int fd = realOpen(log.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
-  if (fd < 0) return false;
-  struct stat found {};
-  const bool empty = ::fstat(fd, &found) == 0 && S_ISREG(found.st_mode) && found.st_size == 0 &&
-                     static_cast<uint64_t>(found.st_dev) == opened->dev &&
-                     static_cast<uint64_t>(found.st_ino) == opened->ino;
-  ::close(fd);
-  return empty;
-}
-
-// Opens the file that the descriptor `fd` holds once more, with SQLite's
-// `flags` (less those that make or follow a name): the same file, whatever
-// lies at its name now, the kernel checking its rights as for any open.
-int Reopen(int fd, int flags) {
-  return realOpen(DescriptorPath(fd).c_str(), flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW), 0);
-}
-
-// A read lease on the file open read-only as `fd`: the kernel grants one
-// only while no descriptor of any process, this one's included, holds the
-// file open to write, and breaks it as soon as one opens it so (that open
-// waits until it is given up). The kernel tells the holder that its lease
-// is being broken by a signal, SIGIO unless told otherwise, which would
-// end this process: SIGURG instead, which no part of this process awaits
-// and a process ignores unless it asks for it.
-bool TakeReadLease(int fd) { return ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0; }
-bool LeaseHeld(int fd) { return ::fcntl(fd, F_GETLEASE) == F_RDLCK; }
-
-// Brings the rights of the log file `path`, held by `held` (a descriptor
-// that does not hold it open to write: one opened with O_PATH) and found
-// as `st` with the rights `rights`, into step with the database's: where
-// this process may (MayBringIntoStep) and the file holds nothing SQLite
-// could apply once it has them, so that nothing a user wrote into it
-// while its rights let them is taken. Once it has them no one may open it
-// to write who may not write the database; one who opened it before may
-// still write through that descriptor, so a read lease, taken after the
-// rights and found still held after the file is looked at again, shows
-// that no descriptor is open to write it. True when it is then taken,
-// `st` and `rights` updated; otherwise it gets back the owner, group and
-// rights it had, and stays refused.
-bool BringIntoStep(int held, const char* path, std::string_view database, struct stat& st, FileRights& rights,
-                   const std::vector<FileRights>& databases) {
-  const FileRights& db = databases.front();
-  if (!MayBringIntoStep(st, db) || !HoldsNothing(path, st, database)) return false;
-  ReachStep(kStepLogFileBringingIntoStep);
-  if (GiveDatabaseRights(held, st, rights, db)) {
-    const int reader = Reopen(held, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const bool leased = reader >= 0 && TakeReadLease(reader);
-    if (leased) ReachStep(kStepLogFileLeased);
-    struct stat after {};
-    std::optional<FileRights> now;
-    if (::fstat(held, &after) == 0) now = RightsOf(held, after);
-    const bool taken = leased && now && HoldsNothing(path, after, database) && !Judge(path, after, *now, databases) &&
-                       LeaseHeld(reader);
-    if (leased) ::fcntl(reader, F_SETLEASE, F_UNLCK);
-    if (reader >= 0) ::close(reader);
-    if (taken) {
-      st = after;
-      rights = *now;
-      return true;
-    }
-  }
-  GiveBack(held, st, rights);
-  return false;
-}
-
-// Brings the log file held by `held` (a descriptor that does not hold it
-// open to write) into step (BringIntoStep) and opens it again with
-// SQLite's flags (`plain`): the descriptor SQLite is to have, or -1 where
-// the file stays refused. `held` is closed.
-int InStepThrough(int held, const char* path, std::string_view database, int plain, struct stat& st,
-                  FileRights& rights, const std::vector<FileRights>& databases) {
-  const int fd = BringIntoStep(held, path, database, st, rights, databases) ? Reopen(held, plain) : -1;
-  ::close(held);
-  return fd;
-}
-
-// The log file `path`, open as `fd` with SQLite's flags (`plain`), whose
-// rights only lag behind the database's and which this process may bring
-// into step: that is done through a descriptor of it that does not hold it
-// open to write (this process's own would keep the lease from being
-// taken). `fd` is closed; the descriptor SQLite is to have, or -1.
-int IntoStep(int fd, const char* path, std::string_view database, int plain, struct stat& st, FileRights& rights,
-             const std::vector<FileRights>& databases) {
-  const int held = Reopen(fd, O_PATH | O_CLOEXEC);
-  ::close(fd);
-  return held < 0 ? -1 : InStepThrough(held, path, database, plain, st, rights, databases);
-}
-
-// Who of the database's owner and root gives the log file `path` (found
-// as `st`), which keeps a writer of the database `db` out, the database's
+// Who of the database's owner and root gives the log file (found as
+// `st`), which keeps a writer of the database `db` out and holds something
+// (one that holds nothing is replaced, see log_replace.h), the database's
 // rights at their next command: root always (it opens any file, and gives
-// it the database's owner); the database's owner where the file is theirs,
-// and their command opens it to write, or it holds nothing (see
-// OpenKeptOut).
-LogRisk WhoGivesRights(const char* path, const struct stat& st, const FileRights& db, std::string_view database) {
-  const bool owners = st.st_uid == db.uid && ((st.st_mode & S_IWUSR) != 0 || HoldsNothing(path, st, database));
+// it the database's owner); the database's owner where the file is theirs
+// and their command opens it to write.
+LogRisk WhoGivesRights(const struct stat& st, const FileRights& db) {
+  const bool owners = st.st_uid == db.uid && (st.st_mode & S_IWUSR) != 0;
   return owners ? LogRisk::WriterKeptOut : LogRisk::WriterKeptOutTillRoot;
 }
 
@@ -308,7 +193,7 @@ LogRisk WhoGivesRights(const char* path, const struct stat& st, const FileRights
 // kernel keeps this process from opening to write though it may write the
 // database: opened read-only, a file the check refuses as it is (another
 // user's, say); otherwise one whose rights keep this writer out.
-StrayLogFile KeptOut(const char* path, std::string_view database, const std::vector<FileRights>& databases) {
+StrayLogFile KeptOut(const char* path, const std::vector<FileRights>& databases) {
   StrayLogFile kept{path, "does not let this user write it, though the database does", LogRisk::WriterKeptOut};
   const int fd = realOpen(path, O_PATH | O_CLOEXEC | O_NOFOLLOW, 0);
   if (fd < 0) return kept;
@@ -319,35 +204,9 @@ StrayLogFile KeptOut(const char* path, std::string_view database, const std::vec
   if (!rights) return kept;
   if (std::optional<StrayLogFile> refusal = NoRegularFile(path, st.st_mode)) return *refusal;
   if (std::optional<StrayLogFile> refusal = Judge(path, st, *rights, databases)) return *refusal;
-  kept.what = "belongs to the user " + UserName(st.st_uid).value_or("id " + std::to_string(st.st_uid)) +
-              " and the group " + GroupName(st.st_gid).value_or("id " + std::to_string(st.st_gid)) +
-              " with the rights " + RightsText(*rights) +
-              ", which do not let this user write it, though the database's do";
-  kept.risk = WhoGivesRights(path, st, databases.front(), database);
+  kept.what = KeepsThisWriterOut(st, *rights);
+  kept.risk = WhoGivesRights(st, databases.front());
   return kept;
-}
-
-// Opens the log file `path`, which the kernel keeps this process from
-// opening with SQLite's flags (`plain`), where this process may bring it
-// into step (MayBringIntoStep: as the database's owner, a file of its own
-// whose rights keep it out): its rights lag behind the database's (the owner
-// made the database read-only for a while, say, and a command of theirs
-// gave them to the log files). Where it holds nothing it is brought into
-// step through a descriptor that needs no right to the file
-// (BringIntoStep), and opened again as SQLite asked; otherwise, or where
-// that fails, -1 with errno EACCES.
-int OpenKeptOut(const char* path, std::string_view database, int plain, const std::vector<FileRights>& databases) {
-  const int held = realOpen(path, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
-  struct stat st {};
-  std::optional<FileRights> rights;
-  if (held >= 0 && ::fstat(held, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) rights = RightsOf(held, st);
-  int fd = -1;
-  if (rights)
-    fd = InStepThrough(held, path, database, plain, st, *rights, databases);
-  else if (held >= 0)
-    ::close(held);
-  if (fd < 0) errno = EACCES;
-  return fd;
 }
 
 // Where the journal `path` (found as `st`), which SQLite opens to roll it
@@ -364,15 +223,14 @@ std::optional<StrayLogFile> JournalThatStays(const char* path, const struct stat
   const std::string folder = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(p.substr(0, slash));
   const std::optional<FileRights> rights = RightsAt(folder);
   if (!rights || MayRemove(*rights, static_cast<uint32_t>(st.st_uid), ThisProcess())) return std::nullopt;
-  const auto user = [](uint32_t uid) { return "the user " + UserName(uid).value_or("id " + std::to_string(uid)); };
-  const std::string others = ", as does one of the folder's owner (" + user(rights->uid) + ") or of root";
+  const std::string others = ", as does one of the folder's owner (" + UserWords(rights->uid) + ") or of root";
   if (hot)
     return StrayLogFile{path,
-                        "is the journal of a transaction left unfinished and belongs to " + user(st.st_uid) +
+                        "is the journal of a transaction left unfinished and belongs to " + UserWords(st.st_uid) +
                             ", whose command rolls it back" + others,
                         LogRisk::JournalStays};
   return StrayLogFile{path,
-                      "is a journal that holds nothing to roll back and belongs to " + user(st.st_uid) +
+                      "is a journal that holds nothing to roll back and belongs to " + UserWords(st.st_uid) +
                           ", whose next command that writes removes it" + others,
                       LogRisk::JournalInTheWay};
 }
@@ -412,13 +270,6 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       // Another process made it meanwhile: that one is opened, and checked.
       if (fd < 0 && errno == EEXIST && std::chrono::steady_clock::now() < deadline) continue;
     }
-    // A file whose rights keep out even its owner, the database's: that
-    // owner's command gives it the database's rights where it may.
-    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-      const int error = errno;
-      fd = OpenKeptOut(path, database, plain, databases);
-      if (fd < 0) errno = error;
-    }
     if (fd < 0) {
       if (errno == ELOOP) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Link)});
       if (errno == EISDIR) return Refuse({path, WhatIsNoLogFile(LogLook::Found::Folder)});
@@ -429,7 +280,7 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       // writing, though the database lets it write: SQLite would take it
       // read-only and fail the first write with words of its own.
       if ((errno == EACCES || errno == EPERM) && (flags & O_ACCMODE) != O_RDONLY && writing)
-        return Refuse(KeptOut(path, database, databases));
+        return Refuse(KeptOut(path, databases));
       if (errno == ENOENT && !create && std::string_view(path).ends_with("-journal")) journalGone = true;
       return -1;
     }
@@ -456,10 +307,6 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       if (!rights) refusal = StrayLogFile{path, std::string("cannot be looked at (") + std::strerror(errno) + ")"};
     }
     if (!refusal && !made) refusal = Judge(path, st, *rights, databases);
-    if (refusal && refusal->rightsLag && MayBringIntoStep(st, databases.front())) {
-      fd = IntoStep(fd, path, database, plain, st, *rights, databases);
-      if (fd >= 0) refusal.reset();
-    }
     // SQLite opens an existing journal to write only to roll it back, or
     // to write its own transaction into (with O_CREAT, the journal left
     // by one that ended before it synced its journal, or in another
@@ -470,14 +317,8 @@ int OpenLogFile(const char* path, std::string_view database, int flags, const st
       if (fd >= 0) ::close(fd);
       return Refuse(std::move(*refusal));
     }
-    (void)GiveDatabaseRights(fd, st, *rights, databases.front());
+    GiveDatabaseRights(fd, st, *rights, databases.front());
     if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (std::string_view(path).ends_with("-wal")) {
-      Databases& d = Registered();
-      const std::lock_guard<std::mutex> lock(d.mutex);
-      d.logs.insert_or_assign(std::string(database),
-                              MadeLogFile{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
-    }
     checkedLast = fd;
     madeLast.reset();
     if (made) {
@@ -596,14 +437,19 @@ void ForgetDatabase(const OpenDatabase* database) {
   if (!database) return;
   Databases& d = Registered();
   const std::lock_guard<std::mutex> lock(d.mutex);
-  const std::string name = database->name;
   for (auto it = d.open.begin(); it != d.open.end(); ++it)
     if (&*it == database) {
       d.open.erase(it);
       break;
     }
-  if (std::none_of(d.open.begin(), d.open.end(), [&](const OpenDatabase& db) { return db.name == name; }))
-    d.logs.erase(name);
+}
+
+bool ReplaceUnfitLogFiles(const OpenDatabase* database, const std::function<bool()>& lockExclusive,
+                          const std::function<void()>& unlock) {
+  if (!database || !database->writing || !database->rights) return true;
+  std::optional<StrayLogFile> refusal = ReplaceLogFiles(database->name, *database->rights, lockExclusive, unlock);
+  if (refusal) NoteLogFileRefusal(std::move(*refusal));
+  return !refusal;
 }
 
 std::optional<MadeLogFile> MadeJustNow(const char* path) {
@@ -649,6 +495,10 @@ void RemoveUnwrittenLogFiles(const OpenDatabase* database, bool keepLog, const s
 }
 
 std::optional<StrayLogFile> LogFileRefusal() { return refused; }
+
+void NoteLogFileRefusal(StrayLogFile why) {
+  if (!refused) refused = std::move(why);
+}
 
 void ForgetLogFileRefusal() {
   refused.reset();

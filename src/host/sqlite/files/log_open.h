@@ -29,17 +29,12 @@
 // it: that call is taken over too, and the log file the check opened keeps
 // its rights.
 //
-// Where the database's rights changed after its log files were made, the
-// open brings a file whose rights let users write it who may not write
-// the database into step (BringIntoStep in log_open.cpp): as the
-// database's owner a file of its own, as root any file, and only one that
-// holds nothing SQLite could apply, looked at again on a descriptor that
-// does not hold it open to write once no one else may open it so, under a
-// read lease that shows that no descriptor holds it so either. The owner's
-// own file whose rights keep out the owner is brought into step alike,
-// through a descriptor that needs no right to it (O_PATH), and opened
-// again. A writer that the kernel keeps from opening a log file to write,
-// though it opened the database to write, is refused with words of its own
+// A file whose owner may no longer write the database, or whose rights
+// let users write it who may not, or keep out this writer, is never used:
+// one that holds nothing was replaced as the database's file was opened
+// (log_replace.h), and one met here all the same is refused. A writer that
+// the kernel keeps from opening a log file to write, though it opened the
+// database to write, is refused with words of its own
 // (LogRisk::WriterKeptOut, or WriterKeptOutTillRoot where only root's
 // command can give it the database's rights), never left to SQLite's
 // read-only retry; and so is one that opens a journal to roll it back, or
@@ -76,13 +71,6 @@ namespace host::sqlite {
 // its descriptor.
 inline constexpr const char* kStepLogFileOpening = "log file: opening";
 inline constexpr const char* kStepLogFileOpened = "log file: opened";
-// The step where the check has found that a log file whose rights lag
-// behind the database's holds nothing, and is about to give it the
-// database's rights (BringIntoStep).
-inline constexpr const char* kStepLogFileBringingIntoStep = "log file: bringing into step";
-// The step where the check, having given such a file the database's
-// rights, holds a read lease on it and is about to look at it again.
-inline constexpr const char* kStepLogFileLeased = "log file: leased";
 
 // Installs the check over SQLite's default layer, once per process; true
 // when it is in place.
@@ -98,6 +86,16 @@ struct OpenDatabase;
 void BeginDatabaseOpen(const char* name);
 const OpenDatabase* EndDatabaseOpen(bool opened);
 void ForgetDatabase(const OpenDatabase* database);
+
+// Right after the main file of `database` was opened, before SQLite reads
+// it: where it was opened to write, replaces the files beside it that may
+// not be used as they are and hold nothing (ReplaceLogFiles in
+// log_replace.h), taking the database's exclusive lock with
+// `lockExclusive` and dropping every lock with `unlock`. False where one
+// is to be replaced and cannot be: the refusal is noted (LogFileRefusal),
+// and the open is to fail.
+bool ReplaceUnfitLogFiles(const OpenDatabase* database, const std::function<bool()>& lockExclusive,
+                          const std::function<void()>& unlock);
 
 // A log file the check made (with O_EXCL) is this process's own. What of
 // it stays: one that nothing was written into is removed as its
@@ -130,6 +128,10 @@ void RemoveUnwrittenLogFiles(const OpenDatabase* database, bool keepLog, const s
 // The file the check refused on this thread since ForgetLogFileRefusal,
 // the first one: its path and what it is (after "which").
 std::optional<StrayLogFile> LogFileRefusal();
+// Notes `why` as a refusal of the check, where none was noted since
+// ForgetLogFileRefusal: for a refusal found apart from an open of a log
+// file (log_replace.h).
+void NoteLogFileRefusal(StrayLogFile why);
 void ForgetLogFileRefusal();
 
 // True when, on this thread since ForgetLogFileRefusal, SQLite opened a

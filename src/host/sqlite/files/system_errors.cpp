@@ -117,6 +117,14 @@ int FileControl(sqlite3_file* f, int op, void* arg) {
   return Checked(in->pMethods->xFileControl(in, op, arg));
 }
 
+// The database's exclusive lock on its file `in`, taken through the
+// default layer's own methods, which keep the process's locks on the file
+// in one place: true when taken.
+bool LockExclusive(sqlite3_file* in) {
+  return in->pMethods->xLock(in, SQLITE_LOCK_SHARED) == SQLITE_OK &&
+         in->pMethods->xLock(in, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+}
+
 // A main database file leaves the check's records as it closes, and the
 // files the check made beside it that nothing was written into go with
 // it. SQLite has dropped its locks on the file by then; the exclusive
@@ -126,11 +134,7 @@ int Close(sqlite3_file* f) {
   sqlite3_file* in = Inner(f);
   File* file = reinterpret_cast<File*>(f);
   RemoveUnwrittenLogFiles(
-      file->database, file->keepsLog,
-      [in] {
-        return in->pMethods->xLock(in, SQLITE_LOCK_SHARED) == SQLITE_OK &&
-               in->pMethods->xLock(in, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
-      },
+      file->database, file->keepsLog, [in] { return LockExclusive(in); },
       [in] { in->pMethods->xUnlock(in, SQLITE_LOCK_NONE); });
   const int rc = Checked(in->pMethods->xClose(in));
   ForgetDatabase(file->database);
@@ -213,6 +217,18 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
   errno = 0;
   const int rc = Checked(base->xOpen(base, name, in, flags, outFlags));
   if (database) file->database = EndDatabaseOpen(rc == SQLITE_OK);
+  // Log files that may not be used as they are go before SQLite reads the
+  // database, under its exclusive lock, taken and dropped as SQLite takes
+  // it on this file.
+  if (rc == SQLITE_OK && database && in->pMethods &&
+      !ReplaceUnfitLogFiles(file->database, [in] { return LockExclusive(in); },
+                            [in] { in->pMethods->xUnlock(in, SQLITE_LOCK_NONE); })) {
+    in->pMethods->xClose(in);
+    ForgetDatabase(file->database);
+    file->database = nullptr;
+    f->pMethods = nullptr;
+    return SQLITE_CANTOPEN;
+  }
   if (rc == SQLITE_OK && (flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)))
     if (const std::optional<MadeLogFile> made = MadeJustNow(name)) {
       file->made = true;

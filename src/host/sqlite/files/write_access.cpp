@@ -11,10 +11,12 @@ namespace host::sqlite {
 
 namespace {
 
-int Refusal(const std::string& path, const Writer& me) {
+// `file`: the database itself, which SQLite opens to read and write; else
+// its folder, where it makes files.
+int Refusal(const std::string& path, const Writer& me, bool file) {
   const std::optional<FileRights> rights = RightsAt(path);
   if (!rights) return errno;
-  if (!MayWrite(*rights, me)) return EACCES;
+  if (!(file ? MayReadAndWrite(*rights, me) : MayWrite(*rights, me))) return EACCES;
   struct statvfs fs {};
   if (::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
   return 0;
@@ -22,14 +24,14 @@ int Refusal(const std::string& path, const Writer& me) {
 
 }  // namespace
 
-int WriteRefused(const std::string& path) { return Refusal(path, ThisProcess()); }
+int WriteRefused(const std::string& path) { return Refusal(path, ThisProcess(), true); }
 
 WriteAccess CheckWriteAccess(const std::string& path) {
   const Writer me = ThisProcess();
-  if (const int error = Refusal(path, me)) return {WriteAccess::File, error};
+  if (const int error = Refusal(path, me, true)) return {WriteAccess::File, error};
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (const int error = Refusal(folder, me)) return {WriteAccess::Folder, error};
+  if (const int error = Refusal(folder, me, false)) return {WriteAccess::Folder, error};
   return {};
 }
 

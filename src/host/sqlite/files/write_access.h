@@ -19,16 +19,17 @@ struct WriteAccess {
   bool granted() const { return refused == Granted; }
 };
 
-// May this process write the database `path`: the file itself, and the
+// May this process write the database `path`: open the file itself to
+// read and write it, as SQLite opens it (MayReadAndWrite), and write the
 // folder it lies in ("." for a name without one), where SQLite creates its
-// journal, or its log and the log's index. Answered by MayWrite
+// journal, or its log and the log's index (MayWrite). Answered
 // (write_rights.h) for this process's own credentials, as the kernel
 // answers it (modes, ACLs, the process's groups, root), and by the file
 // system: one mounted read-only is written by no one.
 WriteAccess CheckWriteAccess(const std::string& path);
 
 // The same for the one file `path`, without its folder: 0 where this
-// process may write it, else EACCES, EROFS, or why it could not be looked
+// process may open it to read and write, else EACCES, EROFS, or why it could not be looked
 // at (ENOENT where nothing is there).
 int WriteRefused(const std::string& path);
 

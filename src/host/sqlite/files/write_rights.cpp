@@ -18,8 +18,7 @@ namespace host::sqlite {
 
 namespace {
 
-constexpr uint8_t kWrite = 2;
-constexpr uint32_t kOwnerWrite = 0200, kGroupWrite = 0020, kOthersWrite = 0002;
+constexpr uint8_t kRead = 4, kWrite = 2;
 
 struct AclFree {
   void operator()(void* p) const { acl_free(p); }
@@ -180,14 +179,44 @@ const FileRights::Named* NamedEntry(const FileRights& file, bool group, uint32_t
 // and the named entries count for nothing.
 bool AclCounts(const FileRights& file) { return file.hasAcl && (file.mode & 0070) != 0; }
 
+// The bits of `perms` (r=4, w=2, x=1) grant all of `want`.
+bool Grants(uint32_t perms, uint8_t want) { return (perms & want) == want; }
+
 // The owning group's entry as it counts: limited by the mask with an ACL;
 // without one, the mode's group bits.
-bool OwningGroupWrites(const FileRights& file) {
-  return (file.mode & kGroupWrite) != 0 && (!file.hasAcl || (file.owningGroup & kWrite) != 0);
+bool OwningGroupGrants(const FileRights& file, uint8_t want) {
+  return Grants(file.mode >> 3, want) && (!file.hasAcl || Grants(file.owningGroup, want));
 }
 
-bool NamedWrites(const FileRights& file, const FileRights::Named* entry) {
-  return entry && (entry->perms & kWrite) != 0 && (file.mode & kGroupWrite) != 0;
+bool NamedGrants(const FileRights& file, const FileRights::Named* entry, uint8_t want) {
+  return entry && Grants(entry->perms, want) && Grants(file.mode >> 3, want);
+}
+
+// May `who` open `file` for all of `want`, as the kernel decides: one
+// entry must grant all of it, an owner's, a named user's, or one of the
+// groups' (each limited by the mask); two groups' entries that grant a
+// part each grant nothing.
+bool MayOpen(const FileRights& file, const Writer& who, uint8_t want) {
+  if (who.uid == 0) return true;
+  if (who.uid == file.uid) return Grants(file.mode >> 6, want);
+  // Without an ACL that the kernel reads: the group's bits for a member of
+  // the file's group, the others' for everyone else.
+  if (!AclCounts(file)) return Grants(who.inGroup(file.gid) ? file.mode >> 3 : file.mode, want);
+  if (const FileRights::Named* user = NamedEntry(file, false, who.uid)) return NamedGrants(file, user, want);
+  bool inAGroup = false;
+  if (who.inGroup(file.gid)) {
+    if (OwningGroupGrants(file, want)) return true;
+    inAGroup = true;
+  }
+  for (const FileRights::Named& n : file.named) {
+    if (!n.group || !who.inGroup(n.id)) continue;
+    if (NamedGrants(file, &n, want)) return true;
+    inAGroup = true;
+  }
+  // A group's entry that does not grant it keeps its members out, whatever
+  // the others' entry says.
+  if (inAGroup) return false;
+  return Grants(file.mode, want);
 }
 
 }  // namespace
@@ -244,28 +273,9 @@ Writer OtherUser(uint32_t uid) {
 
 Writer WriterOf(uint32_t uid) { return uid == ::geteuid() ? ThisProcess() : OtherUser(uid); }
 
-bool MayWrite(const FileRights& file, const Writer& who) {
-  if (who.uid == 0) return true;
-  if (who.uid == file.uid) return (file.mode & kOwnerWrite) != 0;
-  // Without an ACL that the kernel reads: the group's bits for a member of
-  // the file's group, the others' for everyone else.
-  if (!AclCounts(file)) return (file.mode & (who.inGroup(file.gid) ? kGroupWrite : kOthersWrite)) != 0;
-  if (const FileRights::Named* user = NamedEntry(file, false, who.uid)) return NamedWrites(file, user);
-  bool inAGroup = false;
-  if (who.inGroup(file.gid)) {
-    if (OwningGroupWrites(file)) return true;
-    inAGroup = true;
-  }
-  for (const FileRights::Named& n : file.named) {
-    if (!n.group || !who.inGroup(n.id)) continue;
-    if (NamedWrites(file, &n)) return true;
-    inAGroup = true;
-  }
-  // A group's entry that does not let it write keeps its members from
-  // writing, whatever the others' entry says.
-  if (inAGroup) return false;
-  return (file.mode & kOthersWrite) != 0;
-}
+bool MayWrite(const FileRights& file, const Writer& who) { return MayOpen(file, who, kWrite); }
+
+bool MayReadAndWrite(const FileRights& file, const Writer& who) { return MayOpen(file, who, kRead | kWrite); }
 
 bool LetsOthersWrite(const FileRights& log, const FileRights& db, const WriterLookup& lookup) {
   const auto gains = [&](const Writer& who) { return MayWrite(log, who) && !MayWrite(db, who); };
@@ -321,8 +331,12 @@ std::string RightsText(const FileRights& rights) {
 }
 
 FileRights RightsBeside(const FileRights& db, uint32_t uid, uint32_t gid) {
+  // The log's owner reads and writes it: the user whose command made it
+  // (a writer of the database), or the database's owner (root's log files
+  // go to that owner, who may give themself the right at any time).
+  constexpr uint8_t kOwnerReadsAndWrites = kRead | kWrite;
   FileRights log = db;
-  log.mode = db.mode & 0777;
+  log.mode = (db.mode & 0777) | (uint32_t{kOwnerReadsAndWrites} << 6);
   if (uid == db.uid && gid == db.gid) return log;
   // The database's entries as the kernel reads them: under a mask that
   // grants nothing, none but the mode's.
@@ -330,10 +344,11 @@ FileRights RightsBeside(const FileRights& db, uint32_t uid, uint32_t gid) {
   const auto mask = static_cast<uint8_t>((read.mode >> 3) & 7);
   const auto ownerPerms = static_cast<uint8_t>((read.mode >> 6) & 7);
   const uint8_t groupPerms = read.hasAcl ? static_cast<uint8_t>(read.owningGroup & mask) : mask;
-  uint8_t userObj = ownerPerms, groupObj = groupPerms;
+  auto userObj = static_cast<uint8_t>(ownerPerms | kOwnerReadsAndWrites);
+  uint8_t groupObj = groupPerms;
   std::vector<FileRights::Named> named;
   if (uid != db.uid)
-    if (const FileRights::Named* n = NamedEntry(read, false, uid)) userObj = n->perms & mask;
+    if (const FileRights::Named* n = NamedEntry(read, false, uid)) userObj = static_cast<uint8_t>((n->perms & mask) | kOwnerReadsAndWrites);
   if (gid != db.gid) {
     const FileRights::Named* n = NamedEntry(read, true, gid);
     groupObj = n ? static_cast<uint8_t>(n->perms & mask) : 0;

@@ -100,6 +100,13 @@ Writer WriterOf(uint32_t uid);
 // May `who` write the file of `file`, as the kernel decides.
 bool MayWrite(const FileRights& file, const Writer& who);
 
+// May `who` open the file of `file` to read and write it, as the kernel
+// decides: one entry must grant both (a user in a group whose entry lets
+// it write and in another whose entry lets it read may open the file to
+// do either, never both). SQLite opens a database it is to write so: a
+// writer of a database is a user who may.
+bool MayReadAndWrite(const FileRights& file, const Writer& who);
+
 // How the groups of a user that a file names are found: WriterOf, or a
 // world of the caller's own.
 using WriterLookup = std::function<Writer(uint32_t uid)>;
@@ -135,7 +142,9 @@ std::string RightsText(const FileRights& rights);
 // The rights a log file owned by `uid` in the group `gid` needs beside the
 // database of `db`, so that everyone who may write the database may write
 // it, and no one else: the database's own (its mode and ACL) where the log
-// has the database's owner and group. Otherwise the entries move: the
+// has the database's owner and group, except that the log's owner may
+// always read and write it (it is the user whose command made it, a writer
+// of the database, or the database's owner, to whom root's go). Otherwise the entries move: the
 // log's owner takes its own entry of the database's (a named user's, or
 // the owner's), the log's group its entry (a named group's, or none), the
 // database's group becomes a named entry with what it may, and so does the
