@@ -107,6 +107,32 @@ std::optional<StrayLogFile> Unremovable(const std::vector<Unfit>& unfit, const F
   return std::nullopt;
 }
 
+// Under the database's exclusive lock: removes the files beside the
+// database `dbPath` of the rights `db` that may not be used as they are,
+// where each holds nothing and this process may remove each. Nullopt where
+// all were removed, or none was to be; otherwise the one that could not
+// be, and why.
+std::optional<StrayLogFile> RemoveUnfit(const std::string& dbPath, const FileRights& db) {
+  Look look;
+  LookAtAll(dbPath, db, look);
+  if (look.unfit.empty() || look.keep) return std::nullopt;
+  const std::optional<FileRights> folder = RightsAt(FolderOf(dbPath));
+  if (!folder)
+    return NotReplaced(look.unfit.front(),
+                       std::string("its folder cannot be looked at (") + std::strerror(errno) + ")");
+  if (std::optional<StrayLogFile> refusal = Unremovable(look.unfit, *folder)) return refusal;
+  ReachStep(kStepLogFileReplacing);
+  for (const Unfit& u : look.unfit) {
+    if (::unlink(u.why.path.c_str()) == 0 || errno == ENOENT) continue;
+    const int error = errno;
+    if (error == EACCES || error == EPERM)
+      return NotReplaced(u, "this user may not remove it from its folder");
+    return NotReplaced(u, std::string("it cannot be removed (") + std::strerror(error) + ")");
+  }
+  ReachStep(kStepLogFileReplaced);
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool HoldsNothing(const std::string& path, const struct stat& st) {
@@ -125,36 +151,25 @@ std::optional<StrayLogFile> ReplaceLogFiles(const std::string& dbPath, const Fil
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(ShortenedWait(Db::kDefaultBusyWaitMs));
   for (;;) {
-    Look look;
-    LookAtAll(dbPath, db, look);
-    if (look.unfit.empty() || look.keep) return std::nullopt;  // the open refuses what is kept
-    const std::optional<FileRights> folder = RightsAt(FolderOf(dbPath));
-    if (!folder) return NotReplaced(look.unfit.front(), std::string("its folder cannot be looked at (") +
-                                                            std::strerror(errno) + ")");
-    if (std::optional<StrayLogFile> refusal = Unremovable(look.unfit, *folder)) return refusal;
-    if (lockExclusive()) {
-      // No connection uses the files now: looked at again, as they are
-      // removed.
-      Look locked;
-      LookAtAll(dbPath, db, locked);
-      if (!locked.keep && !locked.unfit.empty()) {
-        ReachStep(kStepLogFileReplacing);
-        for (const Unfit& u : locked.unfit) {
-          if (::unlink(u.why.path.c_str()) == 0 || errno == ENOENT) continue;
-          const int error = errno;
-          unlock();
-          if (error == EACCES || error == EPERM)
-            if (std::optional<StrayLogFile> refusal = Unremovable(locked.unfit, *folder)) return refusal;
-          return NotReplaced(u, std::string("it cannot be removed (") + std::strerror(error) + ")");
-        }
+    {
+      Look look;
+      LookAtAll(dbPath, db, look);
+      if (look.unfit.empty() || look.keep) return std::nullopt;  // the open refuses what is kept
+      if (!lockExclusive()) {
+        // Another connection uses the files, or makes them just now: it is
+        // waited for as for any lock, and the files looked at again.
+        unlock();
+        if (std::chrono::steady_clock::now() >= deadline)
+          return NotReplaced(look.unfit.front(), "another process has the database open");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
       }
-      unlock();
-      return std::nullopt;
     }
+    // No connection uses the files now: they are looked at again, and
+    // removed.
+    std::optional<StrayLogFile> refusal = RemoveUnfit(dbPath, db);
     unlock();
-    if (std::chrono::steady_clock::now() >= deadline)
-      return NotReplaced(look.unfit.front(), "another process has the database open");
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return refusal;
   }
 }
 

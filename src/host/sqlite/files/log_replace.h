@@ -45,6 +45,8 @@ namespace host::sqlite {
 // lock and has found the log files it is to replace, before it removes the
 // first.
 inline constexpr const char* kStepLogFileReplacing = "log file: replacing";
+// The step where it has removed them, and still holds the lock.
+inline constexpr const char* kStepLogFileReplaced = "log file: replaced";
 
 // True when the regular file `path` (as stat or fstat gave it), at the
 // name of one of a database's log files, holds nothing that SQLite would
