@@ -26,6 +26,7 @@
 #include "host/sqlite/db.h"
 #include "host/sqlite/files/log_open.h"
 #include "host/sqlite/files/log_replace.h"
+#include "held_open.h"
 #include "kelhost_paused.h"
 #include "kelhost_run.h"
 #include "made_users.h"
@@ -38,76 +39,6 @@ namespace fs = std::filesystem;
 using test_files::ApplicableLogs;
 using test_files::Query;
 using test_files::RemoveKeptLogFiles;
-
-// A file that `user` opens to write and holds open, in a process of that
-// user's, until it is closed: what it writes goes through that descriptor.
-class HeldOpen {
- public:
-  HeldOpen(const std::string& user, const std::string& path) {
-    int ask[2], answer[2];
-    const passwd* entry = ::getpwnam(user.c_str());
-    if (!entry || ::pipe2(ask, O_CLOEXEC) != 0 || ::pipe2(answer, O_CLOEXEC) != 0) return;
-    const uid_t uid = entry->pw_uid;
-    const gid_t gid = entry->pw_gid;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only its own ends of its own pipes: a pipe of the test's that it
-      // kept open would keep a kelhost waiting on it from ever ending.
-      for (int fd = 3; fd < 1024; ++fd)
-        if (fd != ask[0] && fd != answer[1]) ::close(fd);
-      if (::initgroups(user.c_str(), gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-      const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW);
-      char said = fd >= 0 ? 'o' : 'x';
-      (void)!::write(answer[1], &said, 1);
-      // Each message, its length first, is written at the file's start;
-      // the end of the pipe closes the file.
-      size_t length = 0;
-      while (::read(ask[0], &length, sizeof length) == sizeof length) {
-        std::string bytes(length, '\0');
-        size_t got = 0;
-        for (ssize_t n = 1; got < length && n > 0; got += static_cast<size_t>(std::max<ssize_t>(n, 0)))
-          n = ::read(ask[0], bytes.data() + got, length - got);
-        said = got == length && ::pwrite(fd, bytes.data(), length, 0) == static_cast<ssize_t>(length) ? 'w' : 'x';
-        (void)!::write(answer[1], &said, 1);
-      }
-      ::_exit(0);
-    }
-    ::close(ask[0]);
-    ::close(answer[1]);
-    ask_ = ask[1];
-    answer_ = answer[0];
-    char said = 0;
-    opened_ = pid_ > 0 && ::read(answer_, &said, 1) == 1 && said == 'o';
-  }
-  ~HeldOpen() { Close(); }
-  HeldOpen(const HeldOpen&) = delete;
-  HeldOpen& operator=(const HeldOpen&) = delete;
-
-  bool opened() const { return opened_; }
-
-  // Writes `bytes` at the file's start through the descriptor.
-  bool Write(const std::string& bytes) {
-    const size_t length = bytes.size();
-    char said = 0;
-    return ::write(ask_, &length, sizeof length) == sizeof length &&
-           ::write(ask_, bytes.data(), length) == static_cast<ssize_t>(length) && ::read(answer_, &said, 1) == 1 &&
-           said == 'w';
-  }
-
-  void Close() {
-    if (ask_ >= 0) ::close(ask_);
-    ask_ = -1;
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-    if (answer_ >= 0) ::close(answer_);
-    answer_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int ask_ = -1, answer_ = -1;
-  bool opened_ = false;
-};
 
 class KelhostCliKernelRights : public SharedFolderTest {
  protected:
@@ -133,20 +64,7 @@ class KelhostCliKernelRights : public SharedFolderTest {
 
   std::vector<std::string> Users() const { return {ann_, eve_, bob_, hal_, "nobody"}; }
 
-  // No user may write a file beside the database, as the kernel answers,
-  // whom it does not let write the database (its owner and root aside).
-  void ExpectNoLogLetsInAUserTheDatabaseKeepsOut() {
-    struct stat db {};
-    ASSERT_EQ(::stat(db_.c_str(), &db), 0);
-    for (const std::string& user : Users()) {
-      if (MadeUsers::Uid(user) == db.st_uid) continue;
-      const bool writes = KernelLetsWrite(user, db_);
-      for (const char* suffix : {"-wal", "-shm", "-journal"})
-        if (fs::exists(db_ + suffix)) {
-          EXPECT_FALSE(KernelLetsWrite(user, db_ + suffix) && !writes) << user << " may write " << suffix;
-        }
-    }
-  }
+  void ExpectNoLogLetsInAUserTheDatabaseKeepsOut() { ExpectNoLogLetsIn(Users()); }
 
   std::string ann_;
 };

@@ -105,6 +105,21 @@ class SharedFolderTest : public ::testing::Test {
     }
   }
 
+  // None of `users` may write a file beside the database, as the kernel
+  // answers, whom it does not let write the database (its owner aside).
+  void ExpectNoLogLetsIn(const std::vector<std::string>& users) {
+    struct stat db {};
+    ASSERT_EQ(::stat(db_.c_str(), &db), 0);
+    for (const std::string& user : users) {
+      if (MadeUsers::Uid(user) == db.st_uid) continue;
+      const bool writes = KernelLetsWrite(user, db_);
+      for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (std::filesystem::exists(db_ + suffix)) {
+          EXPECT_FALSE(KernelLetsWrite(user, db_ + suffix) && !writes) << user << " may write " << suffix;
+        }
+    }
+  }
+
   Launch LaunchAs(const std::string& user, const std::vector<std::string>& args) {
     Launch l{args, dir_.File("stdout.txt"), dir_.File("stderr.txt"), ""};
     l.exe = KELHOST_PAUSED_PATH;
