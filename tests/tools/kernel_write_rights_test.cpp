@@ -40,6 +40,7 @@ namespace {
 
 using host::sqlite::FileRights;
 using host::sqlite::LetsOthersWrite;
+using host::sqlite::MayReadAndWrite;
 using host::sqlite::MayWrite;
 using host::sqlite::OtherUser;
 using host::sqlite::RightsAt;
@@ -208,10 +209,11 @@ class KernelWriteRights : public ::testing::Test {
   }
 
   // The kernel's answers for every user (in the order of users_) and
-  // path, one process per user.
-  std::vector<std::vector<bool>> AskKernel(const std::vector<std::string>& paths) const {
+  // path, one process per user: may it open the file to write (or as `how`
+  // says).
+  std::vector<std::vector<bool>> AskKernel(const std::vector<std::string>& paths, int how = W_OK) const {
     std::vector<std::vector<bool>> answers;
-    for (const TestUser& user : users_) answers.push_back(KernelLetsWrite(user.name, paths));
+    for (const TestUser& user : users_) answers.push_back(KernelLetsWrite(user.name, paths, how));
     return answers;
   }
 
@@ -239,29 +241,39 @@ class KernelWriteRights : public ::testing::Test {
 };
 
 // Every user, about every file: the kernel's answer and MayWrite's with
-// the user's groups from the user and group databases. Files whose mask
-// is --- with named entries come up often: the kernel then reads no entry
-// of the ACL, and a named user or group goes by the mode.
+// the user's groups from the user and group databases, and whether it may
+// open the file to read and write at once, as SQLite opens a database
+// (MayReadAndWrite: one entry must grant both). Files whose mask is ---
+// with named entries come up often: the kernel then reads no entry of the
+// ACL, and a named user or group goes by the mode.
 TEST_F(KernelWriteRights, MayWriteAnswersForEveryUserAndFileAsTheKernelDoes) {
-  size_t asked = 0, maskNone = 0;
+  size_t asked = 0, maskNone = 0, writeOnly = 0;
   std::vector<std::string> differ;
   for (const unsigned seed : kSeeds) {
     const std::vector<File> files = RandomFiles(seed);
     ASSERT_EQ(files.size(), size_t{kFilesPerSeed});
     const std::vector<std::vector<bool>> kernel = AskKernel(PathsOf(files));
+    const std::vector<std::vector<bool>> both = AskKernel(PathsOf(files), R_OK | W_OK);
     for (size_t i = 0; i < files.size(); ++i) {
       const FileRights& rights = files[i].rights;
       if (rights.hasAcl && (rights.mode & 070) == 0 && !rights.named.empty()) ++maskNone;
       for (size_t u = 0; u < users_.size(); ++u) {
         ++asked;
-        if (MayWrite(rights, OtherUser(users_[u].uid)) == kernel[u][i]) continue;
-        differ.push_back(users_[u].Who() + (kernel[u][i] ? " may" : " may not") + " write " +
-                         Described(files[i].path) + "; MayWrite says the opposite");
+        const host::sqlite::Writer who = OtherUser(users_[u].uid);
+        if (kernel[u][i] && !both[u][i]) ++writeOnly;
+        if (MayWrite(rights, who) != kernel[u][i])
+          differ.push_back(users_[u].Who() + (kernel[u][i] ? " may" : " may not") + " write " +
+                           Described(files[i].path) + "; MayWrite says the opposite");
+        if (MayReadAndWrite(rights, who) != both[u][i])
+          differ.push_back(users_[u].Who() + (both[u][i] ? " may" : " may not") + " read and write " +
+                           Described(files[i].path) + "; MayReadAndWrite says the opposite");
       }
     }
   }
   RecordProperty("maskNoneWithNamedEntries", static_cast<int>(maskNone));
+  RecordProperty("writeButNotReadAndWrite", static_cast<int>(writeOnly));
   EXPECT_GT(maskNone, 30u) << "files whose mask is --- with named entries";
+  EXPECT_GT(writeOnly, 30u) << "answers where a user may write a file but not read and write it";
   EXPECT_TRUE(differ.empty()) << Listed(differ, asked);
 }
 

@@ -59,10 +59,12 @@ class MadeUsers {
 };
 
 // The kernel's answers: may `user`, in the groups the user and group
-// databases give it, open each of `paths` to write. One process takes the
-// user's ids and groups and asks access(2) for every path; a test that
-// asks for many files asks for them together.
-inline std::vector<bool> KernelLetsWrite(const std::string& user, const std::vector<std::string>& paths) {
+// databases give it, open each of `paths` to write (or as `how` says:
+// R_OK | W_OK to read and write). One process takes the user's ids and
+// groups and asks access(2) for every path; a test that asks for many
+// files asks for them together.
+inline std::vector<bool> KernelLetsWrite(const std::string& user, const std::vector<std::string>& paths,
+                                         int how = W_OK) {
   std::vector<bool> answers(paths.size(), false);
   const passwd* entry = ::getpwnam(user.c_str());
   if (!entry) {
@@ -91,7 +93,7 @@ inline std::vector<bool> KernelLetsWrite(const std::string& user, const std::vec
   if (pid == 0) {
     ::close(fds[0]);
     if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-    for (size_t i = 0; i < names.size(); ++i) said[i] = ::access(names[i], W_OK) == 0 ? '1' : '0';
+    for (size_t i = 0; i < names.size(); ++i) said[i] = ::access(names[i], how) == 0 ? '1' : '0';
     for (size_t at = 0; at < said.size();) {
       const ssize_t wrote = ::write(fds[1], said.data() + at, said.size() - at);
       if (wrote <= 0) ::_exit(3);
