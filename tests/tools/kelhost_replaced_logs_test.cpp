@@ -104,7 +104,7 @@ TEST_F(KelhostCliReplacedLogs, WhatAUserKeepsOfALogFileSheMayNoLongerWriteReache
     std::function<void()> run;
   };
   const std::vector<Case> cases = {
-      {"an index she wrote and holds in use: replaced, never taken as it is",
+      {"an index she wrote and holds in use: replaced whatever it says, never taken as it is",
        [&] {
          MakeLagging();
          WriteFile(db_ + "-shm", evesLog_.at("-shm"));
@@ -112,6 +112,10 @@ TEST_F(KelhostCliReplacedLogs, WhatAUserKeepsOfALogFileSheMayNoLongerWriteReache
          ASSERT_TRUE(eve.opened());
          EXPECT_EQ(Setting(ann_, "ann"), 0);
          EXPECT_EQ(Farbe(), "sann");
+         // Whatever she wrote there, SQLite's header or none.
+         MakeLagging();
+         WriteFile(db_ + "-shm", std::string(32768, '\x5a'));
+         EXPECT_EQ(Setting("root", "root"), 0);
        }},
       {"a log she holds open to write, in a folder that gives new files her group",
        [&] {

@@ -193,8 +193,8 @@ class SharedFolderTest : public ::testing::Test {
   // Why this user may not replace a file of `owner`'s in the folder, which
   // is root's and has the sticky bit.
   static std::string MayNotRemove(const std::string& owner) {
-    return "this user may not remove it from its folder, as the user " + owner +
-           ", the folder's owner (the user root) and root may";
+    return "this user may not remove it from its folder, as " +
+           (owner == "root" ? std::string("root") : "the user " + owner + " and root") + " may";
   }
   static std::string MayNotWrite(const std::string& user) {
     return "belongs to the user " + user + ", who may not write the database";

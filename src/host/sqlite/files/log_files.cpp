@@ -96,20 +96,26 @@ LogLook LookAt(const std::string& path, LogKind kind, bool databaseOpenHere) {
   return ReadStart(path, st, LogHeaderBytes(kind));
 }
 
-// The regular file `path` beside a database of the rights `db`,
-// when ForeignLogFile refuses it and the open will not replace it (the
-// open decides on its descriptor; this look spares opening the database
-// where it will not): one that holds something, or that this process may
-// not replace, for it may not write the database.
-std::optional<StrayLogFile> ByOtherUser(const std::string& path, const FileRights& db) {
+// What a look at the regular file `path` beside a database of the rights
+// `db` tells of who may write it, before the look at what it holds.
+struct Owners {
+  // ForeignLogFile refuses it, and the open will not replace it (the open
+  // decides on its descriptor; this look spares opening the database where
+  // it will not): one that holds something, or that this process may not
+  // replace, for it may not write the database.
+  std::optional<StrayLogFile> refusal{};
+  // The open replaces it whatever it holds (ReplacedWhateverItHolds).
+  bool replaced = false;
+};
+Owners LookAtOwners(const std::string& path, const FileRights& db) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   const std::optional<FileRights> rights = RightsAt(path);
-  if (!rights) return std::nullopt;  // gone meanwhile, or the look that follows names it
+  if (!rights) return {};  // gone meanwhile, or the look that follows names it
   std::optional<StrayLogFile> foreign = ForeignLogFile(path, st, *rights, db);
-  if (!foreign || !foreign->replaceable || !HoldsNothing(path, st)) return foreign;
-  if (MayReadAndWrite(db, ThisProcess())) return std::nullopt;
-  return LeftToWriters(std::move(*foreign));
+  if (!foreign || !foreign->replaceable || !HoldsNothing(path, st)) return {std::move(foreign)};
+  if (!MayReadAndWrite(db, ThisProcess())) return {LeftToWriters(std::move(*foreign))};
+  return {std::nullopt, ReplacedWhateverItHolds(path, st, db)};
 }
 
 // True when the file `path` beside the database of the rights `db`, which
@@ -168,8 +174,11 @@ std::optional<StrayLogFile> FindStrayLogFile(const std::string& dbPath, uint32_t
   const std::optional<FileRights> db = RightsAt(dbPath);
   for (size_t i = 0; i < std::size(kKinds); ++i) {
     const std::string path = dbPath + kLogSuffixes[i];
-    if (db)
-      if (std::optional<StrayLogFile> other = ByOtherUser(path, *db)) return other;
+    if (db) {
+      Owners owners = LookAtOwners(path, *db);
+      if (owners.refusal) return std::move(owners.refusal);
+      if (owners.replaced) continue;
+    }
     bool first = true;
     LogLook last;
     std::string what = LogFileVerdict(kKinds[i], dbPageSize, [&] {

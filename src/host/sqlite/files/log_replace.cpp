@@ -70,7 +70,9 @@ void LookAt(const std::string& path, const FileRights& db, Look& look) {
     return;
   }
   u.why = std::move(*why);
-  if (!HoldsNothing(path, u.st) || (path.ends_with("-shm") && !SqlitesIndex(held, u.st))) look.keep = true;
+  const bool index = path.ends_with("-shm");
+  if (!HoldsNothing(path, u.st) || (index && !ReplacedWhateverItHolds(path, u.st, db) && !SqlitesIndex(held, u.st)))
+    look.keep = true;
   look.unfit.push_back(std::move(u));
 }
 
@@ -92,6 +94,18 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Who may remove a file of `owner`'s from a folder of `folderOwner`'s
+// with the sticky bit: "the user eve, the folder's owner (the user ann)
+// and root", each named once.
+std::string Removers(uint32_t owner, uint32_t folderOwner) {
+  std::vector<std::string> who;
+  if (owner != 0) who.push_back(UserWords(owner));
+  if (folderOwner != owner && folderOwner != 0) who.push_back("the folder's owner (" + UserWords(folderOwner) + ")");
+  std::string words;
+  for (size_t i = 0; i < who.size(); ++i) words += (i == 0 ? "" : ", ") + who[i];
+  return words + (who.empty() ? "root" : " and root");
+}
+
 // The first of `unfit` that this process may not remove from `folder`,
 // with who may.
 std::optional<StrayLogFile> Unremovable(const std::vector<Unfit>& unfit, const FileRights& folder) {
@@ -99,9 +113,8 @@ std::optional<StrayLogFile> Unremovable(const std::vector<Unfit>& unfit, const F
   for (const Unfit& u : unfit) {
     const auto owner = static_cast<uint32_t>(u.st.st_uid);
     if (MayRemove(folder, owner, me)) continue;
-    const std::string who = (folder.mode & S_ISVTX) != 0
-                                ? UserWords(owner) + ", the folder's owner (" + UserWords(folder.uid) + ") and root"
-                                : "the users who may write the folder and root";
+    const std::string who = (folder.mode & S_ISVTX) != 0 ? Removers(owner, folder.uid)
+                                                         : "the users who may write the folder and root";
     return NotReplaced(u, "this user may not remove it from its folder, as " + who + " may");
   }
   return std::nullopt;
@@ -137,6 +150,10 @@ std::optional<StrayLogFile> RemoveUnfit(const std::string& dbPath, const FileRig
 
 bool HoldsNothing(const std::string& path, const struct stat& st) {
   return path.ends_with("-shm") || st.st_size == 0;
+}
+
+bool ReplacedWhateverItHolds(const std::string& path, const struct stat& st, const FileRights& db) {
+  return path.ends_with("-shm") && MayKeepLogFiles(db, static_cast<uint32_t>(st.st_uid));
 }
 
 StrayLogFile LeftToWriters(StrayLogFile foreign) {

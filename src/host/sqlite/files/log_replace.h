@@ -20,9 +20,9 @@
 //
 // Only a regular file with one name is removed, and only one that holds
 // nothing SQLite could apply: a journal or a log of 0 bytes, or the log's
-// index with SQLite's header (or none yet), whatever it says, for SQLite's
-// first connection sets the index up anew from the log, and a lock that
-// shows none uses it. Where a file cannot be removed (another user's, in a
+// index, whatever it says, for SQLite's first connection sets the index up
+// anew from the log, and the lock shows that none uses it (one of a user
+// who may not keep log files only where it holds SQLite's header). Where a file cannot be removed (another user's, in a
 // folder with the sticky bit), or the lock cannot be had within the busy
 // wait (another process has the database open), nothing is removed and
 // the open is refused with words that say who may remove it. Removal goes
@@ -54,6 +54,15 @@ inline constexpr const char* kStepLogFileReplaced = "log file: replaced";
 // log's index at any size (its content is looked at apart: SQLite's own,
 // see ReplaceLogFiles).
 bool HoldsNothing(const std::string& path, const struct stat& st);
+
+// True where the log's index `path` (as stat or fstat gave it), which may
+// not be used as it is, is replaced whatever it holds: where its owner may
+// keep log files beside the database of `db` (MayKeepLogFiles), it is one
+// that SQLite made, and what it holds now others wrote into it while its
+// rights let them (SQLite sets an index that no connection uses up anew
+// from the log). Another user's is replaced only where it holds what
+// SQLite writes there: it may be a file of theirs that is no index.
+bool ReplacedWhateverItHolds(const std::string& path, const struct stat& st, const FileRights& db);
 
 // `foreign`, a file that holds nothing and is refused for who may write
 // it (ForeignLogFile's replaceable), as a user who may not write the
