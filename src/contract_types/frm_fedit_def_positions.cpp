@@ -3,6 +3,7 @@
 #include "core/addon_error.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/tables.h"
 #include "platform/format.h"
 #include "platform/number.h"
 #include "platform/object.h"
@@ -93,6 +94,11 @@ void frmFEditDefPositions::Form_Load() {
       for (const rt::Variant& unit : list.AsArray().items) cboEinheit.AddItem(rt::CStr(unit));
     }
     if (cboEinheit.ListCount() > 0) cboEinheit.SetListIndex(0);
+    // A person enters no more than the position's fields hold.
+    const std::shared_ptr<host::DbTable> positions = kp::OpenTable("kt_DefinitionsPositionen");
+    txtArtikel.SetMaxLength(kp::FieldSize(positions, "Artikel"));
+    cboEinheit.SetMaxLength(kp::FieldSize(positions, "Einheit"));
+    txtBeschreibung.SetMaxLength(kp::FieldSize(positions, "Beschreibung"));
     bOK = false;
   } catch (...) {
     ReportError(std::string(kErrSource) + ".Form_Load", rt::CurrentError());

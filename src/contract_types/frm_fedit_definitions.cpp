@@ -254,6 +254,9 @@ void frmFEditDefinitions::Form_Load() {
     m_tblPositionen = kp::OpenTable("kt_DefinitionsPositionen");
     m_tblPositionen->ModeA(true, 0);
     m_tblPositionen->ModeB(true, 0);
+    // A person enters no more than the type's fields hold.
+    txtBezeichnung.SetMaxLength(kp::FieldSize(m_tblDefinitionen, "Bezeichnung"));
+    cboStatus.SetMaxLength(kp::FieldSize(m_tblDefinitionen, "Status"));
   } catch (...) {
     m_bLoadFailed = true;
     ReportError(Source(".Form_Load"), rt::CurrentError());

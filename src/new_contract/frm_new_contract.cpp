@@ -51,6 +51,7 @@ frmNewContract::frmNewContract() : Form("frmNewContract") {
   DTPGeschlossenAm.SetAllowEmpty(true);  // not concluded yet
   Label5.SetCaption("Verantwortlich");
   Label7.SetCaption("Bearbeitungs- hinweis (intern)");
+  txtMemo.SetMultiLine(true);
   lblRabatt.SetCaption("Rabatt");
   Label2.SetCaption("in  Prozent");
   chkRabattNurErsteLaufzeit.SetCaption("Rabatt nur für erste Laufzeit");

@@ -89,6 +89,7 @@ TEST_F(QtUiInput, TypedKeysPassTheKeyFilterAndEditAtTheCaret) {
 TEST_F(QtUiInput, NoteOfSeveralLinesKeepsItsLineBreaksAsCrLf) {
   std::vector<int16_t> keys;
   f->txtRabatt.OnKeyPress = [&](int16_t& key) { keys.push_back(key); };
+  f->txtRabatt.SetMultiLine(true);
   f->txtRabatt.SetText("erste\r\nzweite");
   ui::qt::FormLayout layout;
   layout.rows = {{ui::qt::Lines("txtRabatt", 3)}};
