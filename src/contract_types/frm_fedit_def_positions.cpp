@@ -2,6 +2,7 @@
 
 #include "core/addon_error.h"
 #include "core/globals.h"
+#include "core/invalid_input.h"
 #include "core/number_text.h"
 #include "core/tables.h"
 #include "platform/format.h"
@@ -53,6 +54,7 @@ frmFEditDefPositions::frmFEditDefPositions() : Form("frmFEditDefPositions") {
   lblInfoRabatt.SetCaption("( Alle Preisangaben ohne Rabatt )");
   lblInfoRabatt.SetFontName("Arial");
   cmdOk.SetCaption("Übernehmen");
+  cmdOk.SetConfirms(true);
   cmdCancel.SetCaption("Abbrechen");
   for (ui::TextBox* box : {&txtNettopreis, &txtAnzahl, &txtGesamt}) box->SetAlignment(ui::TextBox::Alignment::Right);
   // The total is the dialog's own (CalcTotal): the editor lists it as the
@@ -160,8 +162,7 @@ void frmFEditDefPositions::CalcTotal() {
 }
 
 void frmFEditDefPositions::ShowInvalidInput(const std::string& controlName) {
-  ui::MsgBox("Ungültige Eingabe in " + rt::Mid(controlName, 4) + " !", ui::mb::IconInformation,
-             "Bitte ändern ...");
+  kp::ShowInvalidInput(rt::Mid(controlName, 4));
 }
 
 void frmFEditDefPositions::ValidateAmount(ui::TextBox& box, bool& Cancel) {

@@ -224,6 +224,12 @@ bool User::ClickItem(ListView& list, int32_t index) {
   return true;
 }
 
+bool User::MayPress(CommandButton& button, DatePicker& picker, std::string_view typed) {
+  if (!Reach(button) || !button.Confirms() || !picker.HasFocus() || DateOfText(typed)) return true;
+  if (picker.OnNoDate) RunEvent(picker, "NoDate", picker.OnNoDate);
+  return false;
+}
+
 bool User::SetDate(DatePicker& picker, std::optional<rt::Date> value) {
   if (!MoveFocus(picker)) return false;
   if (value ? !rt::IsValidDate(*value) : !picker.AllowEmpty()) return false;

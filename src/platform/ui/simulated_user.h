@@ -70,6 +70,16 @@ class User {
   // Types free text into an editable combo box (replacing its text).
   bool Type(ComboBox& combo, std::string_view text);
 
+  // Whether a press on `button` may go on while `picker` has the focus and
+  // shows `typed`, text a person typed there that it has not read yet (the
+  // screen's date field reads it when the person leaves the field). A
+  // button that confirms the dialog (CommandButton::Confirms) is not
+  // pressed while that text is no date (DateOfText): the picker raises
+  // NoDate, keeps its date and the focus, and the answer is false. Any
+  // other press goes on (true), and the picker reads the text as the
+  // person leaves it, a date that is no date bringing the old one back.
+  bool MayPress(CommandButton& button, DatePicker& picker, std::string_view typed);
+
   // Clicks: the focus moves to the control first.
   bool Click(CommandButton& button);
   bool Tick(CheckBox& box);    // ticks it; clicks only when it was not ticked

@@ -584,6 +584,12 @@ class DateBinding : public Bound<DatePicker, QWidget> {
     if (edit_->isEnabled()) edit_->Commit();
   }
 
+  std::optional<std::string> HeldText() const override {
+    const std::optional<QString> typed = edit_->Typed();
+    if (!typed) return std::nullopt;
+    return FromQ(*typed);
+  }
+
   // The date, or the check box while an empty picker greys the date out.
   QWidget* focusTarget() const override { return edit_->isEnabled() ? static_cast<QWidget*>(edit_) : check_; }
   std::vector<QWidget*> focusChain() const override { return {check_, edit_}; }

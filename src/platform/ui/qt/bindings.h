@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -53,6 +55,9 @@ class Binding {
   // has kept to itself so far (a date being typed); called before a
   // person's action moves the focus away from the control.
   virtual void Commit() {}
+  // What the widget holds back and has not given the control yet: the
+  // text of a date being typed; none when it holds nothing back.
+  virtual std::optional<std::string> HeldText() const { return std::nullopt; }
 
  protected:
   virtual void SyncState() = 0;

@@ -709,10 +709,22 @@ bool FormWindow::PressOn(Binding& binding, QObject* pressed) {
         part->setFocus(Qt::MouseFocusReason);
     return true;
   }
+  if (!MayPress(c)) return false;
   CommitFocused();
   bool moved = false;
   Act(c, [&](test::User& user) { moved = user.MoveFocus(c); });
   return moved;
+}
+
+bool FormWindow::MayPress(Control& pressed) {
+  auto* button = dynamic_cast<CommandButton*>(&pressed);
+  auto* picker = dynamic_cast<DatePicker*>(form_.ActiveControl());
+  Binding* b = button != nullptr && picker != nullptr ? BindingOf(*picker) : nullptr;
+  const std::optional<std::string> typed = b != nullptr ? b->HeldText() : std::nullopt;
+  if (!typed) return true;
+  bool may = true;
+  Act(*picker, [&](test::User& user) { may = user.MayPress(*button, *picker, *typed); });
+  return may;
 }
 
 void FormWindow::CommitFocused() {

@@ -1,0 +1,124 @@
+// What a person confirms on screen is what is saved: a date typed that is
+// no date stops the confirmation, and the one-line fields keep what they
+// show, within what their host fields hold.
+#include "flows_fixture.h"
+
+namespace qttest {
+namespace {
+
+class QtConfirmations : public QtFlows {
+ protected:
+  static void NewContract(host::sqlite::StandIn& host) {
+    auto ckt = std::dynamic_pointer_cast<CKT>(rt::CreateObject("kelPaktor2.CKT"));
+    bool ok = false;
+    int32_t count = 0;
+    bool showDef = false;
+    std::shared_ptr<host::HostApplication> app = host.Application();
+    ckt->NewContract(app, ok, count, showDef);
+  }
+};
+
+// A person types a date that is no date and clicks the dialog's
+// confirmation at once: the dialog says so and stays, the focus and the
+// text typed stay in the field, and nothing is saved; the date then
+// corrected is saved (or Abbrechen leaves nothing).
+TEST_F(QtConfirmations, ADateThatIsNoDateStopsTheConfirmationInEveryDialog) {
+  const auto pickType = [](QWidget& w) { Pick(w, "lvwBezeichnung", "Wartung jährlich"); };
+  const auto dateAttribute = [](QWidget& w) {
+    Type(w, "txtBezeichnung", "Datum");
+    Choose(w, "cboPutGroup", "Vertrag");
+    Choose(w, "cboPutAttribute", "Vertragsbeginn");
+  };
+  struct Case {
+    std::function<void(host::sqlite::StandIn&)> call;
+    const char* dialog;
+    std::function<void(QWidget&)> before;
+    const char* picker;
+    Into into;
+    QString typed;
+    QString shown;   // what the field shows as the confirmation is clicked
+    const char* confirm;
+    const char* box;
+    QString corrected;  // typed into the day next; empty: Abbrechen
+    const char* table;
+    const char* field;
+    const char* saved;
+    bool asked = false;  // the save asks first (a type without positions)
+  };
+  const Case cases[] = {
+      {NewContract, "frmNewContract", pickType, "DTPVertragBeginn", Into::Day, "29022027", "29.02.2027", "cmdOK",
+       "[Bitte ändern ...] Ungültige Eingabe in Vertragsbeginn !", "01032027", "kt_Vertraege", "VertragBeginn",
+       "01.03.2027"},
+      {NewContract, "frmNewContract", pickType, "DTPVertragBeginn", Into::Day, "31042027", "31.04.2027", "cmdOK",
+       "[Bitte ändern ...] Ungültige Eingabe in Vertragsbeginn !", "", "", "", ""},
+      {NewContract, "frmNewContract", pickType, "DTPVertragBeginn", Into::Tab, "1.2.27", "1.2.27", "cmdOK",
+       "[Bitte ändern ...] Ungültige Eingabe in Vertragsbeginn !", "", "", "", ""},
+      {NewContract, "frmNewContract", pickType, "DTPGeschlossenAm", Into::Day, "31042027", "31.04.2027", "cmdOK",
+       "[Bitte ändern ...] Ungültige Eingabe in Vertrag geschlossen am !", "01032027", "kt_Vertraege",
+       "GeschlossenAm", "01.03.2027"},
+      {EditNewType, "frmFEditDefinitions", dateAttribute, "DTPPutValue", Into::Day, "31092027", "31.09.2027",
+       "cmdSave", "[Bitte ändern ...] Ungültige Eingabe in Wert !", "01102027", "kt_Vertragsdefinitionen",
+       "SetztWert", "2027-10-01", true},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.picker) + " " + c.typed.toStdString();
+    Person person;
+    person
+        .On(c.dialog,
+            [&c](QWidget& w) {
+              c.before(w);
+              w.activateWindow();
+              ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+              TypeIntoDate(DateFieldOf(&Find<QWidget>(w, c.picker)), c.into, c.typed);
+              Click(w, c.confirm);
+            })
+        .Answer(QMessageBox::Ok)
+        .On(c.dialog, [&c, &what](QWidget& w) {
+          QDateEdit* field = DateFieldOf(&Find<QWidget>(w, c.picker));
+          EXPECT_TRUE(field->isAncestorOf(w.focusWidget()) || w.focusWidget() == field) << what;
+          EXPECT_EQ(field->findChild<QLineEdit*>()->text(), c.shown) << what;
+          if (c.corrected.isEmpty()) return Click(w, "cmdCancel");
+          TypeIntoDate(field, Into::Day, c.corrected);
+          Click(w, c.confirm);
+        });
+    if (c.asked) person.Answer(QMessageBox::Yes);
+    const host::sqlite::CallResult screen = OnScreen(person, c.call);
+    ASSERT_EQ(screen.error, nullptr) << what;
+    EXPECT_TRUE(person.Finished()) << what;
+    ASSERT_FALSE(person.Boxes().empty()) << what;
+    EXPECT_EQ(person.Boxes().front(), c.box) << what;
+    if (c.corrected.isEmpty()) {
+      EXPECT_EQ(Lines(screen), std::vector<std::string>{}) << what;
+    } else {
+      EXPECT_EQ(Written(screen, c.table, c.field), std::vector<std::string>{c.saved}) << what;
+    }
+  }
+}
+
+// A real date typed and confirmed at once is saved, and Tab still brings
+// back the old date for text that is no date, which is then what is saved.
+TEST_F(QtConfirmations, ARealDateConfirmedAtOnceIsSavedAndTabKeepsTheOldDate) {
+  const struct {
+    std::vector<QString> typed;  // all but the last left with Tab
+    const char* saved;
+  } cases[] = {{{"01022027"}, "01.02.2027"}, {{"01022027", "29022027"}, "01.02.2027"}};
+  for (const auto& c : cases) {
+    Person person;
+    person.On("frmNewContract", [&c](QWidget& w) {
+      Pick(w, "lvwBezeichnung", "Wartung jährlich");
+      for (size_t i = 0; i + 1 < c.typed.size(); ++i) TypeDate(w, "DTPVertragBeginn", Into::Day, c.typed[i]);
+      QDateEdit* field = DateFieldOf(&Find<QWidget>(w, "DTPVertragBeginn"));
+      TypeIntoDate(field, Into::Day, c.typed.back());
+      if (c.typed.size() > 1) QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+      Click(w, "cmdOK");
+    });
+    const host::sqlite::CallResult screen = OnScreen(person, NewContract);
+    ASSERT_EQ(screen.error, nullptr);
+    EXPECT_TRUE(person.Finished());
+    EXPECT_EQ(person.Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(Written(screen, "kt_Vertraege", "VertragBeginn"), std::vector<std::string>{c.saved});
+  }
+}
+
+}  // namespace
+}  // namespace qttest
