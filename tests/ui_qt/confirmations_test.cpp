@@ -120,5 +120,45 @@ TEST_F(QtConfirmations, ARealDateConfirmedAtOnceIsSavedAndTabKeepsTheOldDate) {
   }
 }
 
+// In the position dialog on screen: a line break and a tab pasted into
+// "Beschreibung" show and are stored as blanks, the unit takes no more
+// than its field holds, and an emoji typed as one key is kept.
+TEST_F(QtConfirmations, APositionsOneLineFieldsStoreWhatTheyShow) {
+  const QString unit(61, u'E');
+  Person person;
+  person.On("frmFEditDefinitions", EnterSchulung)
+      .On("frmFEditDefPositions",
+          [&unit](QWidget& w) {
+            auto& text = Find<QLineEdit>(w, "txtBeschreibung");
+            QApplication::clipboard()->setText("Zeile1\nZeile2\tTab");
+            QTest::mouseClick(&text, Qt::LeftButton);
+            QTest::keyClick(&text, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&text, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(text.text(), "Zeile1 Zeile2 Tab");
+
+            Type(w, "cboEinheit", unit);
+            EXPECT_EQ(Find<QComboBox>(w, "cboEinheit").currentText(), unit.left(50));
+
+            auto& article = Find<QLineEdit>(w, "txtArtikel");
+            QTest::mouseClick(&article, Qt::LeftButton);
+            QTest::keyClick(&article, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&article, "A");
+            QKeyEvent emoji(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("😀"));
+            QApplication::sendEvent(&article, &emoji);
+            QTest::keyClicks(&article, "B");
+            EXPECT_EQ(article.text(), QString::fromUtf8("A😀B"));
+
+            EnterSchulungPosition(w);
+            Click(w, "cmdOk");
+          })
+      .On("frmFEditDefinitions", [](QWidget& w) { Click(w, "cmdSave"); });
+  const host::sqlite::CallResult screen = OnScreen(person, EditNewType);
+  ASSERT_EQ(screen.error, nullptr);
+  EXPECT_TRUE(person.Finished());
+  EXPECT_EQ(Written(screen, "kt_DefinitionsPositionen", "Beschreibung"), std::vector<std::string>{"Zeile1 Zeile2 Tab"});
+  EXPECT_EQ(Written(screen, "kt_DefinitionsPositionen", "Einheit"), std::vector<std::string>{std::string(50, 'E')});
+  EXPECT_EQ(Written(screen, "kt_DefinitionsPositionen", "Artikel"), std::vector<std::string>{"A😀B"});
+}
+
 }  // namespace
 }  // namespace qttest
