@@ -6,17 +6,7 @@
 namespace qttest {
 namespace {
 
-class QtConfirmations : public QtFlows {
- protected:
-  static void NewContract(host::sqlite::StandIn& host) {
-    auto ckt = std::dynamic_pointer_cast<CKT>(rt::CreateObject("kelPaktor2.CKT"));
-    bool ok = false;
-    int32_t count = 0;
-    bool showDef = false;
-    std::shared_ptr<host::HostApplication> app = host.Application();
-    ckt->NewContract(app, ok, count, showDef);
-  }
-};
+class QtConfirmations : public QtFlows {};
 
 // A person types a date that is no date and clicks the dialog's
 // confirmation at once: the dialog says so and stays, the focus and the

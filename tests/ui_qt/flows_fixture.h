@@ -287,6 +287,18 @@ class QtFlows : public QtFixture<nctest::NewContractTest> {
     return run;
   }
 
+  // The host's call that opens the new-contract dialog; whether a contract
+  // was saved.
+  static bool NewContract(host::sqlite::StandIn& host) {
+    auto ckt = std::dynamic_pointer_cast<CKT>(rt::CreateObject("kelPaktor2.CKT"));
+    bool ok = false;
+    int32_t count = 0;
+    bool showDef = false;
+    std::shared_ptr<host::HostApplication> app = host.Application();
+    ckt->NewContract(app, ok, count, showDef);
+    return ok;
+  }
+
   // The host's call that opens the contract-type editor for a new type.
   static void EditNewType(host::sqlite::StandIn& host) {
     auto ckt = std::dynamic_pointer_cast<CKT>(rt::CreateObject("kelPaktor2.CKT"));

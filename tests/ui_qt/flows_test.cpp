@@ -144,15 +144,7 @@ TEST_F(QtFlows, ThePositionsTotalIsTheDialogsOwnOnScreenAndByScript) {
 }
 
 TEST_F(QtFlows, NewContractSavesTheStartTypedOnScreen) {
-  auto newContract = [](host::sqlite::StandIn& host) {
-    auto ckt = std::dynamic_pointer_cast<CKT>(rt::CreateObject("kelPaktor2.CKT"));
-    bool ok = false;
-    int32_t count = 0;
-    bool showDef = false;
-    std::shared_ptr<host::HostApplication> app = host.Application();
-    ckt->NewContract(app, ok, count, showDef);
-    EXPECT_TRUE(ok);
-  };
+  auto newContract = [](host::sqlite::StandIn& host) { EXPECT_TRUE(NewContract(host)); };
   struct Case {
     Into into;
     std::vector<QString> typed;  // one after the other, each left with Tab
