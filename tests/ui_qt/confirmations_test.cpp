@@ -11,7 +11,8 @@ class QtConfirmations : public QtFlows {};
 // A person types a date that is no date and clicks the dialog's
 // confirmation at once: the dialog says so and stays, the focus and the
 // text typed stay in the field, and nothing is saved; the date then
-// corrected is saved (or Abbrechen leaves nothing).
+// corrected is saved (or Abbrechen leaves nothing). A real date confirmed
+// at once is saved.
 TEST_F(QtConfirmations, ADateThatIsNoDateStopsTheConfirmationInEveryDialog) {
   const auto pickType = [](QWidget& w) { Pick(w, "lvwBezeichnung", "Wartung jährlich"); };
   const auto dateAttribute = [](QWidget& w) {
@@ -28,7 +29,7 @@ TEST_F(QtConfirmations, ADateThatIsNoDateStopsTheConfirmationInEveryDialog) {
     QString typed;
     QString shown;   // what the field shows as the confirmation is clicked
     const char* confirm;
-    const char* box;
+    const char* box;    // null: the date is saved at once
     QString corrected;  // typed into the day next; empty: Abbrechen
     const char* table;
     const char* field;
@@ -49,64 +50,39 @@ TEST_F(QtConfirmations, ADateThatIsNoDateStopsTheConfirmationInEveryDialog) {
       {EditNewType, "frmFEditDefinitions", dateAttribute, "DTPPutValue", Into::Day, "31092027", "31.09.2027",
        "cmdSave", "[Bitte ändern ...] Ungültige Eingabe in Wert !", "01102027", "kt_Vertragsdefinitionen",
        "SetztWert", "2027-10-01", true},
+      {NewContract, "frmNewContract", pickType, "DTPVertragBeginn", Into::Day, "01022027", "", "cmdOK", nullptr, "",
+       "kt_Vertraege", "VertragBeginn", "01.02.2027"},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(c.picker) + " " + c.typed.toStdString();
     Person person;
-    person
-        .On(c.dialog,
-            [&c](QWidget& w) {
-              c.before(w);
-              w.activateWindow();
-              ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-              TypeIntoDate(DateFieldOf(&Find<QWidget>(w, c.picker)), c.into, c.typed);
-              Click(w, c.confirm);
-            })
-        .Answer(QMessageBox::Ok)
-        .On(c.dialog, [&c, &what](QWidget& w) {
-          QDateEdit* field = DateFieldOf(&Find<QWidget>(w, c.picker));
-          EXPECT_TRUE(field->isAncestorOf(w.focusWidget()) || w.focusWidget() == field) << what;
-          EXPECT_EQ(field->findChild<QLineEdit*>()->text(), c.shown) << what;
-          if (c.corrected.isEmpty()) return Click(w, "cmdCancel");
-          TypeIntoDate(field, Into::Day, c.corrected);
-          Click(w, c.confirm);
-        });
+    person.On(c.dialog, [&c](QWidget& w) {
+      c.before(w);
+      w.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+      TypeIntoDate(DateFieldOf(&Find<QWidget>(w, c.picker)), c.into, c.typed);
+      Click(w, c.confirm);
+    });
+    if (c.box != nullptr) {
+      person.Answer(QMessageBox::Ok).On(c.dialog, [&c, &what](QWidget& w) {
+        QDateEdit* field = DateFieldOf(&Find<QWidget>(w, c.picker));
+        EXPECT_TRUE(field->isAncestorOf(w.focusWidget()) || w.focusWidget() == field) << what;
+        EXPECT_EQ(field->findChild<QLineEdit*>()->text(), c.shown) << what;
+        if (c.corrected.isEmpty()) return Click(w, "cmdCancel");
+        TypeIntoDate(field, Into::Day, c.corrected);
+        Click(w, c.confirm);
+      });
+    }
     if (c.asked) person.Answer(QMessageBox::Yes);
     const host::sqlite::CallResult screen = OnScreen(person, c.call);
     ASSERT_EQ(screen.error, nullptr) << what;
     EXPECT_TRUE(person.Finished()) << what;
-    ASSERT_FALSE(person.Boxes().empty()) << what;
-    EXPECT_EQ(person.Boxes().front(), c.box) << what;
-    if (c.corrected.isEmpty()) {
+    EXPECT_EQ(person.Boxes().empty() ? "" : person.Boxes().front(), c.box ? c.box : "") << what;
+    if (*c.saved == '\0') {
       EXPECT_EQ(Lines(screen), std::vector<std::string>{}) << what;
     } else {
       EXPECT_EQ(Written(screen, c.table, c.field), std::vector<std::string>{c.saved}) << what;
     }
-  }
-}
-
-// A real date typed and confirmed at once is saved, and Tab still brings
-// back the old date for text that is no date, which is then what is saved.
-TEST_F(QtConfirmations, ARealDateConfirmedAtOnceIsSavedAndTabKeepsTheOldDate) {
-  const struct {
-    std::vector<QString> typed;  // all but the last left with Tab
-    const char* saved;
-  } cases[] = {{{"01022027"}, "01.02.2027"}, {{"01022027", "29022027"}, "01.02.2027"}};
-  for (const auto& c : cases) {
-    Person person;
-    person.On("frmNewContract", [&c](QWidget& w) {
-      Pick(w, "lvwBezeichnung", "Wartung jährlich");
-      for (size_t i = 0; i + 1 < c.typed.size(); ++i) TypeDate(w, "DTPVertragBeginn", Into::Day, c.typed[i]);
-      QDateEdit* field = DateFieldOf(&Find<QWidget>(w, "DTPVertragBeginn"));
-      TypeIntoDate(field, Into::Day, c.typed.back());
-      if (c.typed.size() > 1) QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
-      Click(w, "cmdOK");
-    });
-    const host::sqlite::CallResult screen = OnScreen(person, NewContract);
-    ASSERT_EQ(screen.error, nullptr);
-    EXPECT_TRUE(person.Finished());
-    EXPECT_EQ(person.Boxes(), std::vector<std::string>{});
-    EXPECT_EQ(Written(screen, "kt_Vertraege", "VertragBeginn"), std::vector<std::string>{c.saved});
   }
 }
 

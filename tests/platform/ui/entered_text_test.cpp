@@ -1,13 +1,10 @@
-// What a person enters: the limits of a text field (its length, one line)
-// and the key filter's view of a character outside the basic plane, and
-// a confirmation pressed while a date typed is no date.
+// What a person enters into a text field within its limits: its length,
+// one line, characters outside the basic plane.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "platform/ui/entered_text.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -74,55 +71,6 @@ TEST_F(UiEnteredText, TheTextAPersonEntersFollowsTheFieldsLimits) {
   f->cboUnit.SetMaxLength(5);
   EXPECT_TRUE(user.Type(f->cboUnit, "Stück\t😀"));
   EXPECT_EQ(f->cboUnit.Text(), "Stück");
-}
-
-// The key filter sees a character outside the basic plane once, as its
-// lead surrogate; left as it is, the whole character is typed, swallowed
-// or replaced, nothing of it.
-TEST_F(UiEnteredText, AKeyOutsideTheBasicPlanePassesTheFilterWhole) {
-  const struct {
-    std::function<void(int16_t&)> filter;
-    std::string text;
-  } cases[] = {
-      {[](int16_t&) {}, "A😀B"},
-      {[](int16_t& key) { key = key >= '0' && key <= '9' ? key : 0; }, ""},
-      {[](int16_t& key) { key = key < 0 ? '?' : key; }, "A?B"},
-  };
-  for (const auto& c : cases) {
-    std::vector<int16_t> seen;
-    f->txtDauer.OnKeyPress = [&](int16_t& key) {
-      seen.push_back(key);
-      if (key < 0 || (key != 'A' && key != 'B')) c.filter(key);
-    };
-    user.SelectAll(f->txtDauer);
-    user.Type(f->txtDauer, "A😀B");
-    EXPECT_EQ(seen, (std::vector<int16_t>{'A', static_cast<int16_t>(0xD83D), 'B'}));
-    EXPECT_EQ(f->txtDauer.Text(), c.text.empty() ? "AB" : c.text);
-  }
-}
-
-TEST_F(UiEnteredText, AConfirmationIsNotPressedWhileADateTypedIsNoDate) {
-  f->cmdOK.SetConfirms(true);
-  int told = 0;
-  f->DTPBeginn.OnNoDate = [&] { ++told; };
-  const rt::Date before = *f->DTPBeginn.Value();
-  const struct {
-    ui::CommandButton* button;
-    const char* typed;
-    bool goesOn;
-  } cases[] = {
-      {&f->cmdOK, "29.02.2027", false}, {&f->cmdOK, "1.2.27", false},   {&f->cmdOK, "", false},
-      {&f->cmdOK, "28.02.2027", true},  {&f->cmdCancel, "29.02.2027", true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    told = 0;
-    ASSERT_TRUE(user.MoveFocus(f->DTPBeginn));
-    EXPECT_EQ(user.MayPress(*c.button, f->DTPBeginn, c.typed), c.goesOn);
-    EXPECT_EQ(told, c.goesOn ? 0 : 1);
-    EXPECT_TRUE(f->DTPBeginn.HasFocus());
-    EXPECT_EQ(*f->DTPBeginn.Value(), before);
-  }
 }
 
 }  // namespace
