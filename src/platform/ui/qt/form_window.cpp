@@ -703,6 +703,10 @@ bool FormWindow::PressOn(Binding& binding, QObject* pressed) {
     // part pressed, as Tab would (a picker's date after its check box):
     // clicks move no focus by themselves here.
     auto* widget = qobject_cast<QWidget*>(pressed);
+    // A press on another part than the one typed into reads what that
+    // one held back (a picker's check box, after a date typed).
+    QWidget* typedInto = binding.focusTarget();
+    if (widget != nullptr && widget != typedInto && !typedInto->isAncestorOf(widget)) binding.Commit();
     for (QWidget* part : binding.focusChain())
       if (widget != nullptr && (part == widget || part->isAncestorOf(widget)) && part->isEnabled() &&
           !part->hasFocus())
