@@ -71,9 +71,8 @@ class Binding {
 
 // The binding of a control, with its widget created in `parent`. A text
 // box of several lines (TextBox::MultiLine) shows `lines` of them (at
-// least one); `lines` above 0 for a box of one line is a programming
-// error. A kind of control without
-// a widget is a programming error (std::logic_error).
+// least one). `lines` above 0 for a box of one line, and a kind of control
+// without a widget, are programming errors (std::logic_error).
 std::unique_ptr<Binding> MakeBinding(FormWindow& window, Control& control, QWidget* parent, int lines);
 
 }  // namespace ui::qt
