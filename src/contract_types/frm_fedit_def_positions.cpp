@@ -2,7 +2,9 @@
 
 #include "core/addon_error.h"
 #include "core/globals.h"
+#include "core/invalid_input.h"
 #include "core/number_text.h"
+#include "core/tables.h"
 #include "platform/format.h"
 #include "platform/number.h"
 #include "platform/object.h"
@@ -52,6 +54,7 @@ frmFEditDefPositions::frmFEditDefPositions() : Form("frmFEditDefPositions") {
   lblInfoRabatt.SetCaption("( Alle Preisangaben ohne Rabatt )");
   lblInfoRabatt.SetFontName("Arial");
   cmdOk.SetCaption("Übernehmen");
+  cmdOk.SetConfirms(true);
   cmdCancel.SetCaption("Abbrechen");
   for (ui::TextBox* box : {&txtNettopreis, &txtAnzahl, &txtGesamt}) box->SetAlignment(ui::TextBox::Alignment::Right);
   // The total is the dialog's own (CalcTotal): the editor lists it as the
@@ -93,6 +96,11 @@ void frmFEditDefPositions::Form_Load() {
       for (const rt::Variant& unit : list.AsArray().items) cboEinheit.AddItem(rt::CStr(unit));
     }
     if (cboEinheit.ListCount() > 0) cboEinheit.SetListIndex(0);
+    // A person enters no more than the position's fields hold.
+    const std::shared_ptr<host::DbTable> positions = kp::OpenTable("kt_DefinitionsPositionen");
+    txtArtikel.SetMaxLength(kp::FieldSize(positions, "Artikel"));
+    cboEinheit.SetMaxLength(kp::FieldSize(positions, "Einheit"));
+    txtBeschreibung.SetMaxLength(kp::FieldSize(positions, "Beschreibung"));
     bOK = false;
   } catch (...) {
     ReportError(std::string(kErrSource) + ".Form_Load", rt::CurrentError());
@@ -154,8 +162,7 @@ void frmFEditDefPositions::CalcTotal() {
 }
 
 void frmFEditDefPositions::ShowInvalidInput(const std::string& controlName) {
-  ui::MsgBox("Ungültige Eingabe in " + rt::Mid(controlName, 4) + " !", ui::mb::IconInformation,
-             "Bitte ändern ...");
+  kp::ShowInvalidInput(rt::Mid(controlName, 4));
 }
 
 void frmFEditDefPositions::ValidateAmount(ui::TextBox& box, bool& Cancel) {

@@ -4,6 +4,7 @@
 #include "contract_types/editor_internal.h"
 #include "core/addon_error.h"
 #include "core/globals.h"
+#include "core/invalid_input.h"
 #include "core/mod_kt.h"
 #include "core/tables.h"
 #include "platform/ui/common_controls.h"
@@ -116,6 +117,7 @@ frmFEditDefinitions::frmFEditDefinitions() : Form("frmFEditDefinitions") {
   Label10.SetCaption("Label10");
   Label10.SetVisible(false);
   cmdSave.SetCaption("Speichern");
+  cmdSave.SetConfirms(true);
   cmdCancel.SetCaption("Abbrechen");
 
   optBefristet.OnClick = [this] { optBefristet_Click(); };
@@ -137,6 +139,8 @@ frmFEditDefinitions::frmFEditDefinitions() : Form("frmFEditDefinitions") {
   cboRequiGroup.OnClick = [this] { GroupClick(Requi()); };
   cboPutGroup.OnClick = [this] { GroupClick(Put()); };
   cboRequiAttribute.OnClick = [this] { AttributeClick(Requi()); };
+  kp::ShowInvalidDateInput(DTPRequiValue, Label15);
+  kp::ShowInvalidDateInput(DTPPutValue, Label18);
   cboPutAttribute.OnClick = [this] { AttributeClick(Put()); };
   cboArtikelGruppen.OnClick = [this] { cboArtikelGruppen_Click(); };
   cmdAddPos.OnClick = [this] { cmdAddPos_Click(); };
@@ -254,6 +258,9 @@ void frmFEditDefinitions::Form_Load() {
     m_tblPositionen = kp::OpenTable("kt_DefinitionsPositionen");
     m_tblPositionen->ModeA(true, 0);
     m_tblPositionen->ModeB(true, 0);
+    // A person enters no more than the type's fields hold.
+    txtBezeichnung.SetMaxLength(kp::FieldSize(m_tblDefinitionen, "Bezeichnung"));
+    cboStatus.SetMaxLength(kp::FieldSize(m_tblDefinitionen, "Status"));
   } catch (...) {
     m_bLoadFailed = true;
     ReportError(Source(".Form_Load"), rt::CurrentError());

@@ -201,7 +201,6 @@ class frmFEditDefinitions : public ui::Form {
   void cboKuendFrist_Click();
   void cboKuendEinh_Click();
   void CheckPricesHint();
-  void ShowInvalidInput(const std::string& sName);
   // The first duration as a number of months (editor::ParseDuration).
   // Anything else is treated as an empty duration: the invalid-input
   // message, the focus goes back, and false.

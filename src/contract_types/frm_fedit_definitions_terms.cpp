@@ -7,6 +7,7 @@
 
 #include "contract_types/editor_internal.h"
 #include "contract_types/frm_fedit_definitions.h"
+#include "core/invalid_input.h"
 #include "platform/format.h"
 #include "platform/number.h"
 
@@ -115,7 +116,7 @@ void frmFEditDefinitions::EnableFollowUpTerms(bool bEnable) {
 bool frmFEditDefinitions::ReadDuration(int32_t& months) {
   const std::optional<int32_t> read = editor::ParseDuration(txtDauer.Text());
   if (!read) {
-    ShowInvalidInput("Vertragsdauer");
+    kp::ShowInvalidInput("Vertragsdauer");
     txtDauer.SetFocus();
     return false;
   }
@@ -141,7 +142,7 @@ void frmFEditDefinitions::txtDauer2_Validate(bool& Cancel) {
   // What is no duration is refused as an empty one is.
   const std::optional<int32_t> months = editor::ParseDuration(txtDauer2.Text());
   if (!months) {
-    ShowInvalidInput("Verlängerungsvertragsdauer");
+    kp::ShowInvalidInput("Verlängerungsvertragsdauer");
     Cancel = true;
     return;
   }
@@ -178,8 +179,4 @@ void frmFEditDefinitions::CheckPricesHint() {
   // The period prices of the positions are not recomputed: the user checks
   // them.
   if (lvwPositionen.Count() > 0) ui::MsgBox("Überprüfen Sie bitte, ob die Preise noch stimmen !", ui::mb::OkOnly);
-}
-
-void frmFEditDefinitions::ShowInvalidInput(const std::string& sName) {
-  ui::MsgBox("Ungültige Eingabe in " + sName + " !", ui::mb::IconInformation, "Bitte ändern ...");
 }

@@ -15,6 +15,10 @@ rt::Variant FieldValue(const std::shared_ptr<host::DbTable>& table, std::string_
   return Need(Need(table)->Fields())->ValueOf(name);
 }
 
+int32_t FieldSize(const std::shared_ptr<host::DbTable>& table, std::string_view name) {
+  return Need(Need(Need(table)->Fields())->Item(name))->Size();
+}
+
 void PutField(const std::shared_ptr<host::DbTable>& table, std::string_view name, const rt::Variant& value) {
   Need(Need(table)->Fields())->PutValue(name, value);
 }

@@ -2,6 +2,7 @@
 // through the process-wide database, fields by name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ std::shared_ptr<host::DbTable> OpenTable(const std::string& name);
 
 // The value of a field of the table's current (or prepared) record.
 rt::Variant FieldValue(const std::shared_ptr<host::DbTable>& table, std::string_view name);
+// The size of a field as the host defines it (DbField.Size): for a text
+// field, the most characters it holds. A field the table lacks raises 91.
+int32_t FieldSize(const std::shared_ptr<host::DbTable>& table, std::string_view name);
 // Puts a value into a field of the table's current (or prepared) record;
 // the host converts it to the field's type.
 void PutField(const std::shared_ptr<host::DbTable>& table, std::string_view name, const rt::Variant& value);

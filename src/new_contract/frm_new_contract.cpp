@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/invalid_input.h"
 #include "core/subsystems.h"
 
 namespace {
@@ -51,6 +52,7 @@ frmNewContract::frmNewContract() : Form("frmNewContract") {
   DTPGeschlossenAm.SetAllowEmpty(true);  // not concluded yet
   Label5.SetCaption("Verantwortlich");
   Label7.SetCaption("Bearbeitungs- hinweis (intern)");
+  txtMemo.SetMultiLine(true);
   lblRabatt.SetCaption("Rabatt");
   Label2.SetCaption("in  Prozent");
   chkRabattNurErsteLaufzeit.SetCaption("Rabatt nur für erste Laufzeit");
@@ -77,6 +79,7 @@ frmNewContract::frmNewContract() : Form("frmNewContract") {
   cmdDetails.SetCaption("Vertragsdefinition bearbeiten");
   cmdDetails.SetToolTipText("Vertragsdefinition anzeigen/bearbeiten");
   cmdOK.SetCaption("OK");
+  cmdOK.SetConfirms(true);
   cmdCancel.SetCaption("Abbrechen");
   lblDirty.SetCaption("Vertragsdefinition wurde geändert !");
   lblDirty.SetVisible(false);
@@ -84,6 +87,8 @@ frmNewContract::frmNewContract() : Form("frmNewContract") {
 
   lvwBezeichnung.OnItemClick = [this](ui::ListItem& item) { lvwBezeichnung_ItemClick(item); };
   DTPVertragBeginn.OnChange = [this] { DTPVertragBeginn_Change(); };
+  kp::ShowInvalidDateInput(DTPVertragBeginn, Label4);
+  kp::ShowInvalidDateInput(DTPGeschlossenAm, Label6);
   txtRabatt.OnKeyPress = [this](int16_t& key) { txtRabatt_KeyPress(key); };
   txtRabatt.OnValidate = [this](bool& cancel) { txtRabatt_Validate(cancel); };
   ChkAutoNumber.OnClick = [this] { ChkAutoNumber_Click(); };

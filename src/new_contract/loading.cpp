@@ -88,6 +88,11 @@ void frmNewContract::Form_Load() {
   CConfig config;
   gCreateAppointment4AllContracts =
       rt::CBool(rt::Variant(config.ReadDatabaseSetting("CreateAppointment4AllContracts", "false")));
+
+  // A person enters no more than the contract's fields hold.
+  const std::shared_ptr<host::DbTable> contracts = kp::OpenTable("kt_Vertraege");
+  txtVertragnummer.SetMaxLength(kp::FieldSize(contracts, "Vertragnummer"));
+  txtMemo.SetMaxLength(kp::FieldSize(contracts, "Memo"));
 }
 
 bool frmNewContract::InitNew() {

@@ -50,7 +50,8 @@ TEST_F(NewContractFailures, EachWriteThatFailsKeepsWhatWasWrittenBefore) {
     auto f = OpenDialog();
     if (std::string(k.what) == "a number too long for the field") {
       user_.Untick(f->ChkAutoNumber);
-      user_.Type(f->txtVertragnummer, std::string(21, '7'));
+      // The field takes no more from a person; code may still set more.
+      f->txtVertragnummer.SetText(std::string(21, '7'));
     }
     k.arm();
     user_.Click(f->cmdOK);

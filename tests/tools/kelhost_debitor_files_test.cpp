@@ -173,7 +173,8 @@ TEST_F(KelhostCliDebitorFiles, AcceptsBomCrLfCommentsAnyCaseAndEmptyValues) {
   ASSERT_EQ(r.status, 0) << r.err;
 
   const host::sqlite::Row contract = Rows("kt_Vertraege").at(0);
-  EXPECT_EQ(contract["Bezeichnung"], rt::Variant("Wartung  Plus"));
+  // A text is taken as it stands after the "=" and one blank.
+  EXPECT_EQ(contract["Bezeichnung"], rt::Variant(" Wartung  Plus "));
   EXPECT_EQ(contract["Memo"], rt::Variant("a = b"));  // split at the first "="
   EXPECT_EQ(contract["RabattNurErsteLaufzeit"], rt::Variant(true));
   EXPECT_EQ(contract["Auftragsnummer"], rt::Variant("4711"));

@@ -73,6 +73,11 @@ TEST_F(QtUiInput, TypedKeysPassTheKeyFilterAndEditAtTheCaret) {
   QTest::keyClick(rabatt, Qt::Key_End);
   QTest::keyClick(rabatt, Qt::Key_Backspace);
   EXPECT_EQ(f->txtRabatt.Text(), "2,");
+  // An emoji is one key, which the filter swallows whole.
+  QKeyEvent emoji(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("😀"));
+  QApplication::sendEvent(rabatt, &emoji);
+  EXPECT_EQ(f->txtRabatt.Text(), "2,");
+  EXPECT_EQ(rabatt->text(), "2,");
 
   // A Change handler that rewrites the text shows at once.
   f->txtDauer.OnChange = [this] {
@@ -89,6 +94,7 @@ TEST_F(QtUiInput, TypedKeysPassTheKeyFilterAndEditAtTheCaret) {
 TEST_F(QtUiInput, NoteOfSeveralLinesKeepsItsLineBreaksAsCrLf) {
   std::vector<int16_t> keys;
   f->txtRabatt.OnKeyPress = [&](int16_t& key) { keys.push_back(key); };
+  f->txtRabatt.SetMultiLine(true);
   f->txtRabatt.SetText("erste\r\nzweite");
   ui::qt::FormLayout layout;
   layout.rows = {{ui::qt::Lines("txtRabatt", 3)}};

@@ -46,6 +46,7 @@ class ContractForm : public ui::Form {
     lblInvoices.SetCaption("Wählen Sie den Zeitraum aus, der zuletzt fakturiert wurde.");
     for (const char* p : {"01.01.2024 - 31.03.2024", "01.04.2024 - 30.06.2024"}) lstInvoices.AddItem(p);
     lblMemo.SetCaption("Bearbeitungs- hinweis (intern)");
+    txtMemo.SetMultiLine(true);
     lblDirty.SetCaption("Vertragsdefinition wurde geändert !");
     lblVersion.SetCaption("Version 2.0.0");
     cmdDetails.SetCaption("Vertragsdefinition bearbeiten");

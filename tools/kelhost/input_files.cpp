@@ -109,6 +109,15 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
+// The value's text after the "=": a text is the rest of the line as it
+// stands, after the one blank that follows the "=" (as a script's text
+// follows its control); the blanks around any other value mean nothing.
+std::string_view ValueText(const InputProperty& p, std::string_view afterEquals) {
+  if (p.type != ValueType::Text) return TrimBlanks(afterEquals);
+  if (afterEquals.starts_with(' ')) afterEquals.remove_prefix(1);
+  return afterEquals;
+}
+
 const InputProperty* FindProperty(const std::vector<InputProperty>& properties, std::string_view name) {
   for (const InputProperty& p : properties)
     if (rt::NameEquals(p.name, name)) return &p;
@@ -218,7 +227,8 @@ std::shared_ptr<ContractData> ParseContract(const std::string& path, std::string
     const InputProperty* p = FindProperty(ContractProperties(), name);
     if (!p) throw InputError(path, lineNo, "unknown name \"" + std::string(name) + "\"");
     if (contract->Has(p->name)) throw InputError(path, lineNo, std::string(p->name) + " is given twice");
-    contract->Put(p->name, Convert(path, lineNo, *p, TrimBlanks(line.substr(eq + 1))));
+    const std::string_view whole = lines[i];  // a text keeps the blanks at its end
+    contract->Put(p->name, Convert(path, lineNo, *p, ValueText(*p, whole.substr(whole.find('=') + 1))));
   }
   return contract;
 }

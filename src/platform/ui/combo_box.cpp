@@ -93,6 +93,18 @@ void ComboBox::SetText(std::string text) {
   Raise(OnClick);
 }
 
+int32_t ComboBox::MaxLength() const {
+  Touch();
+  return maxLength_;
+}
+
+void ComboBox::SetMaxLength(int32_t length) {
+  Touch();
+  if (length < 0) RaiseInvalidPropertyValue();
+  maxLength_ = length;
+  Changed();
+}
+
 void ComboBox::Select(int32_t i) {
   listIndex_ = i;
   if (i < 0) {

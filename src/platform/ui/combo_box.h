@@ -59,6 +59,12 @@ class ComboBox : public Control {
   // exactly this text, or none. No click.
   void SetText(std::string text);
 
+  // The most characters a person may enter into an editable combo box's
+  // text (0, the default: no limit; entered_text.h); text set by code and
+  // the entries are not cut. A negative count raises 380.
+  int32_t MaxLength() const;
+  void SetMaxLength(int32_t length);
+
   bool TakesFocus() const override { return true; }
 
   std::function<void()> OnClick;
@@ -74,6 +80,7 @@ class ComboBox : public Control {
   std::vector<Entry> entries_;
   int32_t listIndex_ = -1;
   int32_t newIndex_ = -1;
+  int32_t maxLength_ = 0;
   std::string text_;  // edit field of an editable combo
 };
 

@@ -37,6 +37,11 @@ class DatePicker : public Control {
   bool TakesFocus() const override { return true; }
 
   std::function<void()> OnChange;
+  // NoDate: a person pressed a button that confirms the dialog while the
+  // picker showed text typed there that is no date. The press did not go
+  // ahead, the picker keeps its date and the focus; the handler tells the
+  // person, in the dialog's own words.
+  std::function<void()> OnNoDate;
 
  private:
   std::optional<rt::Date> value_;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/text.h"
+
 namespace ui::test {
 
 namespace {
@@ -108,15 +110,24 @@ void ScriptPlayer::Refused(const ScriptAction& a, Form& form) const {
               " keeps the focus: its validation refuses to let it go");
 }
 
+void ScriptPlayer::FitsInto(const ScriptAction& a, int32_t maxLength) const {
+  const int32_t length = maxLength > 0 ? rt::Len(a.argument) : 0;
+  if (length > maxLength)
+    Fail(a, a.control + " holds at most " + std::to_string(maxLength) + " characters; the text has " +
+                std::to_string(length));
+}
+
 void ScriptPlayer::TypeInto(const ScriptAction& a, Form& form, bool paste) {
   Control& c = Reachable(a, form);
   if (auto* combo = dynamic_cast<ComboBox*>(&c)) {
     if (combo->GetStyle() != ComboBox::Style::Editable)
       Fail(a, a.control + " is a drop-down list; choose an entry with select");
+    FitsInto(a, combo->MaxLength());
     if (!user_.Type(*combo, a.argument)) Refused(a, form);
     if (!combo->HasFocus()) Fail(a, "the focus left " + a.control + " while the text was entered");
   } else if (auto* box = dynamic_cast<TextBox*>(&c)) {
     if (box->Locked()) Fail(a, a.control + " is locked: the dialog writes its text, the user cannot");
+    FitsInto(a, box->MaxLength());
     if (!user_.SelectAll(*box)) Refused(a, form);
     const bool done = paste ? user_.Paste(*box, a.argument) : user_.Type(*box, a.argument);
     if (!done || !box->HasFocus()) Fail(a, "the focus left " + a.control + " while the text was entered");

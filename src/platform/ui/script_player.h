@@ -23,7 +23,9 @@
 //    or pasted into a locked text box; the entry or item is missing; the
 //    control holding the focus refuses to let it go (its validation
 //    cancels); a handler moves the focus away while the user types or
-//    pastes; a picker the user may not empty is emptied;
+//    pastes; a picker the user may not empty is emptied; a text typed or
+//    pasted is longer than the field holds (its MaxLength), which names
+//    the field and the characters it holds before any of it is entered;
 //  - the script ends while a dialog is shown;
 //  - lines are left after the last dialog closed (Finish).
 // After `type` and `paste` the field is left (Tab). A validation that keeps
@@ -80,6 +82,10 @@ class ScriptPlayer : public Service {
   // Fails the run: the focused control refused to let the focus go.
   [[noreturn]] void Refused(const ScriptAction& a, Form& form) const;
   void TypeInto(const ScriptAction& a, Form& form, bool paste);
+  // Fails the run when the text of a `type` or `paste` is longer than the
+  // field holds (`maxLength` characters, 0: any), before any of it is
+  // entered.
+  void FitsInto(const ScriptAction& a, int32_t maxLength) const;
 
   std::vector<ScriptAction> script_;
   size_t next_ = 0;

@@ -3,21 +3,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace ui::test {
 
 namespace {
 
-// The characters of a UTF-8 text as key codes (code points below 0x10000;
-// others become "?").
-std::vector<uint16_t> KeyCodes(std::string_view s) {
-  std::vector<uint16_t> out;
+// The characters of a UTF-8 text, as code points.
+std::vector<char32_t> CodePoints(std::string_view s) {
+  std::vector<char32_t> out;
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    uint32_t cp = b;
+    char32_t cp = b;
     size_t n = 1;
-    if (b >= 0xE0) {
+    if (b >= 0xF0) {
+      cp = b & 0x07;
+      n = 4;
+    } else if (b >= 0xE0) {
       cp = b & 0x0F;
-      n = b >= 0xF0 ? 4 : 3;
+      n = 3;
     } else if (b >= 0xC0) {
       cp = b & 0x1F;
       n = 2;
@@ -25,24 +29,44 @@ std::vector<uint16_t> KeyCodes(std::string_view s) {
     for (size_t k = 1; k < n && i + k < s.size(); ++k) {
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     }
-    if (cp > 0xFFFF) cp = '?';
-    out.push_back(static_cast<uint16_t>(cp));
+    out.push_back(cp);
     i += n;
   }
   return out;
 }
 
-void AppendUtf8(std::string& s, uint16_t cp) {
+void AppendUtf8(std::string& s, char32_t cp) {
   if (cp < 0x80) {
     s += static_cast<char>(cp);
   } else if (cp < 0x800) {
     s += static_cast<char>(0xC0 | (cp >> 6));
     s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     s += static_cast<char>(0xE0 | (cp >> 12));
     s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+// The key code the KeyPress handler sees for a character: its code, or
+// for one outside the basic plane its lead surrogate.
+int16_t KeyCodeOf(char32_t character) {
+  constexpr char32_t kBasicPlaneEnd = 0x10000;
+  constexpr char32_t kLeadSurrogate = 0xD800;
+  const char32_t unit = character < kBasicPlaneEnd ? character : kLeadSurrogate + ((character - kBasicPlaneEnd) >> 10);
+  return static_cast<int16_t>(static_cast<uint16_t>(unit));
+}
+
+// Whether a box of at most `maxLength` characters (0: any) holding `text`
+// is full for `typed`.
+bool Full(const std::string& text, const std::string& typed, int32_t maxLength) {
+  if (maxLength <= 0 || text.size() + typed.size() <= static_cast<size_t>(maxLength)) return false;
+  return rt::Len(text) + rt::Len(typed) > maxLength;
 }
 
 }  // namespace
@@ -80,7 +104,7 @@ bool User::PressKey(TextBox& box, int16_t& keyAscii) {
 
 bool User::Edit(TextBox& box, std::string text) {
   if (!Reach(box) || box.Locked()) return false;
-  Store(box, std::move(text));
+  Store(box, Entered(box.text_, text, box.limits_));
   return true;
 }
 
@@ -98,15 +122,17 @@ bool User::Leave(Form& form) {
   return true;
 }
 
-bool User::Key(TextBox& box, int16_t keyAscii) {
-  int16_t key = keyAscii;
+bool User::Key(TextBox& box, char32_t character) {
+  const int16_t offered = KeyCodeOf(character);
+  int16_t key = offered;
   if (box.OnKeyPress) RunEvent(box, "KeyPress", [&] { box.OnKeyPress(key); });
   if (key == 0) return true;
   std::string typed;
-  if (key != 8) AppendUtf8(typed, static_cast<uint16_t>(key));
+  if (key != 8) AppendUtf8(typed, key == offered ? character : static_cast<uint16_t>(key));
+  if (!box.limits_.multiLine) typed = AsShownOnOneLine(typed);
   if (box.allSelected_) {
-    Store(box, std::move(typed));  // the key replaces the whole text
-  } else {
+    Store(box, Fitted({}, typed, {}, box.limits_.maxLength));  // the key replaces the whole text
+  } else if (typed.empty() || !Full(box.text_, typed, box.limits_.maxLength)) {
     RunEvent(box, "Change", [&] { box.KeyAtEnd(typed); });
   }
   return true;
@@ -114,9 +140,9 @@ bool User::Key(TextBox& box, int16_t keyAscii) {
 
 bool User::Type(TextBox& box, std::string_view chars) {
   if (!MoveFocus(box) || box.Locked()) return false;
-  for (uint16_t code : KeyCodes(chars)) {
+  for (char32_t character : CodePoints(chars)) {
     if (!box.HasFocus() || !box.Reachable()) return false;
-    Key(box, static_cast<int16_t>(code));
+    Key(box, character);
   }
   return true;
 }
@@ -138,15 +164,16 @@ bool User::SelectAll(TextBox& box) {
 
 bool User::Paste(TextBox& box, std::string_view text) {
   if (!MoveFocus(box) || box.Locked()) return false;
-  std::string result = box.allSelected_ ? std::string(text) : box.text_ + std::string(text);
-  Store(box, std::move(result));
+  const std::string pasted = box.limits_.multiLine ? std::string(text) : AsShownOnOneLine(text);
+  Store(box, Fitted(box.allSelected_ ? std::string_view() : box.text_, pasted, {}, box.limits_.maxLength));
   return true;
 }
 
 bool User::Type(ComboBox& combo, std::string_view text) {
   if (combo.GetStyle() != ComboBox::Style::Editable) return false;
   if (!MoveFocus(combo)) return false;
-  RunEvent(combo, "Change", [&] { combo.SetText(std::string(text)); });
+  const std::string entered = Entered(combo.Text(), text, TextLimits{combo.MaxLength(), false});
+  RunEvent(combo, "Change", [&] { combo.SetText(entered); });
   return true;
 }
 
@@ -195,6 +222,12 @@ bool User::ClickItem(ListView& list, int32_t index) {
   list.SetSelectedItem(item);
   if (list.OnItemClick) RunEvent(list, "ItemClick", [&] { list.OnItemClick(*item); });
   return true;
+}
+
+bool User::MayPress(CommandButton& button, DatePicker& picker, std::string_view typed) {
+  if (!Reach(button) || !button.Confirms() || !picker.HasFocus() || DateOfText(typed)) return true;
+  if (picker.OnNoDate) RunEvent(picker, "NoDate", picker.OnNoDate);
+  return false;
 }
 
 bool User::SetDate(DatePicker& picker, std::optional<rt::Date> value) {

@@ -41,9 +41,12 @@ class User {
 
   // Focuses the text box and types the characters one by one at the end of
   // the text (or over the whole text after SelectAll). Each character
-  // passes the KeyPress handler first, which may change or swallow it;
-  // every resulting change raises Change. Stops, returning false, when a
-  // handler moved the focus elsewhere.
+  // passes the KeyPress handler first, which may change or swallow it (one
+  // outside the basic plane passes whole, text_box.h); every resulting
+  // change raises Change. Stops, returning false, when a handler moved the
+  // focus elsewhere. What a person enters follows the box's limits
+  // (entered_text.h): a full box takes no more keys, a paste is cut to
+  // fit, and one line takes a line break or tab as a blank.
   bool Type(TextBox& box, std::string_view chars);
   // Presses Backspace `times` times (through KeyPress, code 8): each press
   // deletes the last character, or the whole text after SelectAll.
@@ -67,6 +70,16 @@ class User {
   // Types free text into an editable combo box (replacing its text).
   bool Type(ComboBox& combo, std::string_view text);
 
+  // Whether a press on `button` may go on while `picker` has the focus and
+  // shows `typed`, text a person typed there that it has not read yet (the
+  // screen's date field reads it when the person leaves the field). A
+  // button that confirms the dialog (CommandButton::Confirms) is not
+  // pressed while that text is no date (DateOfText): the picker raises
+  // NoDate, keeps its date and the focus, and the answer is false. Any
+  // other press goes on (true), and the picker reads the text as the
+  // person leaves it, a date that is no date bringing the old one back.
+  bool MayPress(CommandButton& button, DatePicker& picker, std::string_view typed);
+
   // Clicks: the focus moves to the control first.
   bool Click(CommandButton& button);
   bool Tick(CheckBox& box);    // ticks it; clicks only when it was not ticked
@@ -84,7 +97,7 @@ class User {
   static void Store(TextBox& box, std::string text);
   // Runs the Validate of `c` as the user leaves it; true unless it cancels.
   static bool ValidateLeaving(Control& c);
-  bool Key(TextBox& box, int16_t keyAscii);
+  bool Key(TextBox& box, char32_t character);
 };
 
 }  // namespace ui::test

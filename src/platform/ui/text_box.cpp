@@ -43,6 +43,29 @@ void TextBox::SetLocked(bool locked) {
   Changed();
 }
 
+int32_t TextBox::MaxLength() const {
+  Touch();
+  return limits_.maxLength;
+}
+
+void TextBox::SetMaxLength(int32_t length) {
+  Touch();
+  if (length < 0) RaiseInvalidPropertyValue();
+  limits_.maxLength = length;
+  Changed();
+}
+
+bool TextBox::MultiLine() const {
+  Touch();
+  return limits_.multiLine;
+}
+
+void TextBox::SetMultiLine(bool multiLine) {
+  Touch();
+  limits_.multiLine = multiLine;
+  Changed();
+}
+
 Color TextBox::ForeColor() const {
   Touch();
   return foreColor_;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/ui/control.h"
+#include "platform/ui/entered_text.h"
 
 namespace ui {
 
@@ -35,13 +36,26 @@ class TextBox : public Control {
   bool Locked() const;
   void SetLocked(bool locked);
 
+  // The most characters a person may enter (0, the default: no limit);
+  // text set by code is not cut. A negative count raises 380.
+  int32_t MaxLength() const;
+  void SetMaxLength(int32_t length);
+  // Whether the box holds several lines (a design value; default false):
+  // one line shows a line break or tab that a person enters as a blank,
+  // and takes the blank (entered_text.h).
+  bool MultiLine() const;
+  void SetMultiLine(bool multiLine);
+
   bool TakesFocus() const override { return true; }
 
   // Change: the text changed, by code or by the user.
   std::function<void()> OnChange;
   // KeyPress(KeyAscii): a character typed by the user, before it reaches
   // the text. The handler may replace the code or set it to 0 to swallow
-  // the key. Code 8 is Backspace.
+  // the key. Code 8 is Backspace. A character outside the basic plane
+  // (an emoji) is one key too: the handler sees its lead surrogate
+  // (0xD800 to 0xDBFF, negative as int16_t), and when it leaves that code
+  // as it is, the whole character is typed.
   std::function<void(int16_t& KeyAscii)> OnKeyPress;
 
  private:
@@ -57,6 +71,7 @@ class TextBox : public Control {
   Color foreColor_ = color::WindowText;
   Alignment alignment_ = Alignment::Left;
   bool locked_ = false;
+  TextLimits limits_;
   bool allSelected_ = false;  // the user selected the whole text
 };
 

@@ -97,16 +97,19 @@ class Bound : public Binding {
 // --- text box ------------------------------------------------------------------
 
 // The key code a typed key gives the KeyPress filter: Backspace 8, Enter
-// 13, a printable character its code; 0 for keys that are no character
-// (moves, shortcuts, Delete), which the edit handles itself.
+// 13, a printable character its code, one outside the basic plane its
+// lead surrogate (the whole character passes, text_box.h); 0 for keys that
+// are no character (moves, shortcuts, Delete), which the edit handles
+// itself.
 int16_t KeyCode(const QKeyEvent& e) {
   if ((e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return 0;
   if (e.key() == Qt::Key_Backspace) return 8;
   if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) return 13;
   const QString text = e.text();
-  if (text.size() != 1) return 0;
+  const bool pair = text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate();
+  if (text.size() != 1 && !pair) return 0;
   const char16_t ch = text[0].unicode();
-  if (ch < 0x20 || ch == 0x7F || QChar::isSurrogate(ch)) return 0;
+  if (ch < 0x20 || ch == 0x7F || (!pair && QChar::isSurrogate(ch))) return 0;
   return static_cast<int16_t>(ch);
 }
 
@@ -136,12 +139,14 @@ class TextBinding : public Bound<TextBox, QWidget> {
 
   bool Filter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || watched != view_) return false;
-    const int16_t code = KeyCode(*static_cast<QKeyEvent*>(event));
+    const auto& typed = *static_cast<QKeyEvent*>(event);
+    const int16_t code = KeyCode(typed);
     if (code == 0) return false;
     window_.Act(model_, [&](User& user) {
       int16_t key = code;
       if (!user.PressKey(model_, key) || key == 0) return;
-      Apply(key);
+      // The key as the filter left it: the character typed, or another.
+      Apply(key, key == code ? typed.text() : QString(QChar(static_cast<char16_t>(static_cast<uint16_t>(key)))));
       user.Edit(model_, Text());
     });
     return true;
@@ -191,20 +196,19 @@ class TextBinding : public Bound<TextBox, QWidget> {
     });
   }
 
-  // Types the key the filter left at the caret.
-  void Apply(int16_t key) {
+  // Types the key the filter left (`key`, giving `typed`) at the caret.
+  void Apply(int16_t key, const QString& typed) {
     applying_ = true;
-    const QChar ch(static_cast<char16_t>(static_cast<uint16_t>(key)));
     if (line_ != nullptr) {
       if (key == 8) line_->backspace();
-      else if (key != 13) line_->insert(QString(ch));  // one line holds no line break
+      else if (key != 13) line_->insert(typed);  // one line holds no line break
     } else {
       QTextCursor cursor = plain_->textCursor();
       if (key == 8) {
         if (cursor.hasSelection()) cursor.removeSelectedText();
         else cursor.deletePreviousChar();
       } else {
-        cursor.insertText(key == 13 ? QStringLiteral("\n") : QString(ch));
+        cursor.insertText(key == 13 ? QStringLiteral("\n") : typed);
       }
       plain_->setTextCursor(cursor);
     }
@@ -580,6 +584,12 @@ class DateBinding : public Bound<DatePicker, QWidget> {
     if (edit_->isEnabled()) edit_->Commit();
   }
 
+  std::optional<std::string> HeldText() const override {
+    const std::optional<QString> typed = edit_->Typed();
+    if (!typed) return std::nullopt;
+    return FromQ(*typed);
+  }
+
   // The date, or the check box while an empty picker greys the date out.
   QWidget* focusTarget() const override { return edit_->isEnabled() ? static_cast<QWidget*>(edit_) : check_; }
   std::vector<QWidget*> focusChain() const override { return {check_, edit_}; }
@@ -647,7 +657,13 @@ class DrawnBinding : public Bound<UserControl, DrawnWidget> {
 }  // namespace
 
 std::unique_ptr<Binding> MakeBinding(FormWindow& window, Control& control, QWidget* parent, int lines) {
-  if (auto* c = dynamic_cast<TextBox*>(&control)) return std::make_unique<TextBinding>(window, *c, parent, lines);
+  if (auto* c = dynamic_cast<TextBox*>(&control)) {
+    // The box says whether it holds line breaks, and the widget shows
+    // them as the box takes them; the layout only gives its height.
+    if (lines > 0 && !c->MultiLine())
+      throw std::logic_error("the layout gives the text box " + control.Name() + " lines, but it holds one");
+    return std::make_unique<TextBinding>(window, *c, parent, c->MultiLine() ? std::max(lines, 1) : 0);
+  }
   if (auto* c = dynamic_cast<ComboBox*>(&control)) return std::make_unique<ComboBinding>(window, *c, parent);
   if (auto* c = dynamic_cast<CheckBox*>(&control)) return std::make_unique<CheckBinding>(window, *c, parent);
   if (auto* c = dynamic_cast<OptionButton*>(&control)) return std::make_unique<OptionBinding>(window, *c, parent);

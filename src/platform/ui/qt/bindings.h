@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -53,6 +55,9 @@ class Binding {
   // has kept to itself so far (a date being typed); called before a
   // person's action moves the focus away from the control.
   virtual void Commit() {}
+  // What the widget holds back and has not given the control yet: the
+  // text of a date being typed; none when it holds nothing back.
+  virtual std::optional<std::string> HeldText() const { return std::nullopt; }
 
  protected:
   virtual void SyncState() = 0;
@@ -64,9 +69,10 @@ class Binding {
   QWidget* widget_ = nullptr;
 };
 
-// The binding of a control, with its widget created in `parent`. `lines`
-// above 0 shows a text box with that many lines. A kind of control without
-// a widget is a programming error (std::logic_error).
+// The binding of a control, with its widget created in `parent`. A text
+// box of several lines (TextBox::MultiLine) shows `lines` of them (at
+// least one). `lines` above 0 for a box of one line, and a kind of control
+// without a widget, are programming errors (std::logic_error).
 std::unique_ptr<Binding> MakeBinding(FormWindow& window, Control& control, QWidget* parent, int lines);
 
 }  // namespace ui::qt

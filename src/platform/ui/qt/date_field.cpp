@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
+#include <functional>
 #include <optional>
 
 #include "platform/ui/date_picker.h"
@@ -91,6 +92,11 @@ void DateField::Commit() {
   if (const std::optional<rt::Date> day = DateOfText(FromQ(lineEdit()->text()))) setDate(ToQDate(*day));
   const QString shown = DateText();
   Show(shown, static_cast<int>(shown.size()), 0);
+}
+
+std::optional<QString> DateField::Typed() const {
+  if (!typing_) return std::nullopt;
+  return lineEdit()->text();
 }
 
 bool DateField::Empty() const { return date() == minimumDate() && !specialValueText().isEmpty(); }
@@ -209,6 +215,11 @@ void DateField::keyPressEvent(QKeyEvent* event) {
 }
 
 void DateField::focusInEvent(QFocusEvent* event) {
+  if (typing_) {
+    // Back in the field: the text typed stays as it was.
+    KeepingTyped([&] { QDateEdit::focusInEvent(event); });
+    return;
+  }
   QDateEdit::focusInEvent(event);
   // QDateEdit selects the day (the year for Shift+Tab), and the arrow keys
   // step that part; what is typed replaces the whole date.
@@ -219,8 +230,21 @@ void DateField::focusInEvent(QFocusEvent* event) {
 }
 
 void DateField::focusOutEvent(QFocusEvent* event) {
-  if (typing_) Commit();
-  QDateEdit::focusOutEvent(event);
+  // Another window coming up leaves the text typed as it is; a click
+  // elsewhere in the window has the window read it before the click goes
+  // on (FormWindow::PressOn), which may refuse it.
+  const Qt::FocusReason reason = event->reason();
+  if (typing_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::MouseFocusReason) Commit();
+  KeepingTyped([&] { QDateEdit::focusOutEvent(event); });
+}
+
+void DateField::KeepingTyped(const std::function<void()>& handling) {
+  if (!typing_) return handling();
+  // QDateEdit shows its date again when the focus comes or goes.
+  const QString typed = lineEdit()->text();
+  const int caret = lineEdit()->cursorPosition();
+  handling();
+  Show(typed, caret, 0);
 }
 
 void DateField::mousePressEvent(QMouseEvent* event) {

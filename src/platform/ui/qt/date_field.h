@@ -24,7 +24,11 @@
 //    selection replaces it;
 //  - what the field shows when it is left is what is read: text that is no
 //    date leaves the date the field had, shown again, and is never read
-//    as another date.
+//    as another date. Another window coming up (a message box) does not
+//    leave the field: the text stays until the person is back. A click
+//    on another control leaves it once the window has read the text
+//    (FormWindow), where a confirmation may refuse a date that is no
+//    date and keep the text.
 // While text is being typed, QDateEdit's own handling sees none of it:
 // every other key, a click on the field's frame or calendar button, a step
 // and the loss of the focus take the typed text first.
@@ -33,6 +37,9 @@
 #include <QDateEdit>
 #include <QPoint>
 #include <QValidator>
+
+#include <functional>
+#include <optional>
 
 class QContextMenuEvent;
 class QFocusEvent;
@@ -49,6 +56,9 @@ class DateField : public QDateEdit {
   // no date, the date the field had; shows that date again. Without typed
   // text, reads the field's text as QDateEdit does.
   void Commit();
+  // The text the person is typing, not read yet; none while the field
+  // shows its date.
+  std::optional<QString> Typed() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -70,6 +80,9 @@ class DateField : public QDateEdit {
   // The text of the field's date (blank for the empty date it keeps
   // hidden, the day before the first date it takes).
   QString DateText() const;
+  // Runs QDateEdit's `handling` of an event, with the text being typed
+  // shown as it was afterwards.
+  void KeepingTyped(const std::function<void()>& handling);
   bool Empty() const;
   bool OnCalendarButton(QPoint pos) const;
 

@@ -703,16 +703,32 @@ bool FormWindow::PressOn(Binding& binding, QObject* pressed) {
     // part pressed, as Tab would (a picker's date after its check box):
     // clicks move no focus by themselves here.
     auto* widget = qobject_cast<QWidget*>(pressed);
+    // A press on another part than the one typed into reads what that
+    // one held back (a picker's check box, after a date typed).
+    QWidget* typedInto = binding.focusTarget();
+    if (widget != nullptr && widget != typedInto && !typedInto->isAncestorOf(widget)) binding.Commit();
     for (QWidget* part : binding.focusChain())
       if (widget != nullptr && (part == widget || part->isAncestorOf(widget)) && part->isEnabled() &&
           !part->hasFocus())
         part->setFocus(Qt::MouseFocusReason);
     return true;
   }
+  if (!MayPress(c)) return false;
   CommitFocused();
   bool moved = false;
   Act(c, [&](test::User& user) { moved = user.MoveFocus(c); });
   return moved;
+}
+
+bool FormWindow::MayPress(Control& pressed) {
+  auto* button = dynamic_cast<CommandButton*>(&pressed);
+  auto* picker = dynamic_cast<DatePicker*>(form_.ActiveControl());
+  Binding* b = button != nullptr && picker != nullptr ? BindingOf(*picker) : nullptr;
+  const std::optional<std::string> typed = b != nullptr ? b->HeldText() : std::nullopt;
+  if (!typed) return true;
+  bool may = true;
+  Act(*picker, [&](test::User& user) { may = user.MayPress(*button, *picker, *typed); });
+  return may;
 }
 
 void FormWindow::CommitFocused() {

@@ -20,7 +20,9 @@
 //  - Tab and Shift+Tab move the focus in the order of the layout, with the
 //    same validation; a cancel keeps the focus where it was;
 //  - before the focus moves that way, the control that has it takes what
-//    its widget held back (a date typed into a picker);
+//    its widget held back (a date typed into a picker); a press on a
+//    button that confirms the dialog while a date typed is no date is
+//    swallowed instead, and the focus stays in the date;
 //  - keys typed into a text box pass its KeyPress filter, then edit the
 //    text at the caret; other edits (Delete, cut, paste) store the text;
 //  - the wheel steps a field (a date, a combo box) only while it has the
@@ -140,6 +142,10 @@ class FormWindow : public Display, private QObject {
   // A press on `pressed`, a widget of `binding` (null: the control as a
   // whole): false where the form refused the control the focus.
   bool PressOn(Binding& binding, QObject* pressed);
+  // Whether a press on `pressed` may go on, with what the focused
+  // control's widget holds back (a button that confirms the dialog is not
+  // pressed while a date typed is no date: ui::test::User::MayPress).
+  bool MayPress(Control& pressed);
   // Before a person's action moves the focus: the control that has it
   // takes what its widget holds back (Binding::Commit).
   void CommitFocused();
