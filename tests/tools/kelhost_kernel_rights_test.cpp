@@ -48,10 +48,7 @@ class KelhostCliKernelRights : public SharedFolderTest {
     ann_ = users_.User("kkra", "-U -G " + g_);
     ASSERT_FALSE(ann_.empty());
     MakeSharedFolder();
-    std::filesystem::remove(db_ + ".probe");
-    WriteFile(db_ + ".probe", "");
-    if (!SetAcl(db_ + ".probe", "u::rw-,g::rw-,o::r--")) GTEST_SKIP() << "the test folder's file system keeps no ACLs";
-    fs::remove(db_ + ".probe");
+    if (!FolderKeepsAcls()) GTEST_SKIP() << "the test folder's file system keeps no ACLs";
   }
 
   // ann's sample database in the group G, with the log files kelhost keeps.

@@ -22,7 +22,6 @@
 #include "file_helpers.h"
 #include "held_open.h"
 #include "host/sqlite/db.h"
-#include "host/sqlite/files/file_probe.h"
 #include "host/sqlite/files/log_open.h"
 #include "host/sqlite/files/log_replace.h"
 #include "kelhost_paused.h"
@@ -33,7 +32,6 @@
 namespace kelhost_test {
 namespace {
 
-namespace fs = std::filesystem;
 using test_files::ApplicableLogs;
 using test_files::Query;
 using test_files::RemoveKeptLogFiles;
@@ -52,9 +50,7 @@ class KelhostCliReplacedLogs : public SharedFolderTest {
     two_ = users_.User("krlt", "-U -G " + g_ + "," + h_);
     ASSERT_FALSE(ann_.empty() || two_.empty());
     MakeSharedFolder();
-    WriteFile(db_, "");
-    if (!SetAcl(db_, "u::rw-,g::rw-,o::r--")) GTEST_SKIP() << "the test folder's file system keeps no ACLs";
-    fs::remove(db_);
+    if (!FolderKeepsAcls()) GTEST_SKIP() << "the test folder's file system keeps no ACLs";
     const Result made = As(ann_, {"init", db_, "--sample"});
     ASSERT_EQ(made.status, 0) << made.err;
     ASSERT_EQ(::chown(db_.c_str(), static_cast<uid_t>(-1), MadeUsers::Gid(g_)), 0);

@@ -65,6 +65,16 @@ class SharedFolderTest : public ::testing::Test {
     db_ = shared_ + "/x.db";
   }
 
+  // True where the folder's file system keeps ACLs, as a file made there
+  // and removed again shows.
+  bool FolderKeepsAcls() const {
+    const std::string probe = shared_ + "/acl.probe";
+    WriteFile(probe, "");
+    const bool kept = SetAcl(probe, "u::rw-,g::rw-,o::r--");
+    std::filesystem::remove(probe);
+    return kept;
+  }
+
   // The groups G (g_) and H (h_) and users of the test's own: eve, a member
   // of G; bob, in a group of his own; hal, a member of H; their names begin
   // with `stem`. False where they could not be made.
