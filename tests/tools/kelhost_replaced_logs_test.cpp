@@ -6,7 +6,8 @@
 //
 // In a folder where anyone may make files (mode 1777): ann, the owner of
 // the database, in a group of her own and in G; eve, whose own group is G;
-// bob, in a group of his own; hal, in H; two, in G and in H. "Lagging" log
+// bob, in a group of his own; hal, in H; two, in G and in H. eve (hal where
+// the folder gives new files H) is the one whom the database keeps out. "Lagging" log
 // files: ann's database was 0666 when her command made them (0666 too),
 // then she made it 0644; they hold nothing, and still let eve write them.
 #include <gtest/gtest.h>
@@ -113,18 +114,20 @@ TEST_F(KelhostCliReplacedLogs, WhatAUserKeepsOfALogFileSheMayNoLongerWriteReache
          WriteFile(db_ + "-shm", std::string(32768, '\x5a'));
          EXPECT_EQ(Setting("root", "root"), 0);
        }},
-      {"a log she holds open to write, in a folder that gives new files her group",
+      {"a log held open to write, in a folder that gives new files a group the owner is not in",
        [&] {
+         // hal's group H may write the database, then ann gives it her own.
          ::chmod(shared_.c_str(), 03777);
-         ASSERT_EQ(::chown(shared_.c_str(), 0, MadeUsers::Gid(g_)), 0);
-         RemoveKeptLogFiles(db_);
+         ASSERT_EQ(::chown(shared_.c_str(), 0, MadeUsers::Gid(h_)), 0);
+         ASSERT_EQ(::chown(db_.c_str(), static_cast<uid_t>(-1), MadeUsers::Gid(h_)), 0);
          ASSERT_EQ(::chmod(db_.c_str(), 0664), 0);
+         RemoveKeptLogFiles(db_);
          EXPECT_EQ(Setting(ann_, "vorher"), 0);
          ASSERT_EQ(::chown(db_.c_str(), static_cast<uid_t>(-1), MadeUsers::PrimaryGid(ann_)), 0);
-         HeldOpen eve(eve_, db_ + "-wal");
-         ASSERT_TRUE(eve.opened());
+         HeldOpen hal(hal_, db_ + "-wal");
+         ASSERT_TRUE(hal.opened());
          EXPECT_EQ(Setting(ann_, "ann"), 0);
-         ASSERT_TRUE(eve.Write(evesLog_.at("-wal")));
+         ASSERT_TRUE(hal.Write(evesLog_.at("-wal")));
          EXPECT_EQ(Setting(ann_, "ann2"), 0);
          EXPECT_EQ(Farbe(), "sann2");
          ::chmod(shared_.c_str(), 01777);
