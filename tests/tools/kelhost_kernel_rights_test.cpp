@@ -1,10 +1,10 @@
 // Who may write a database's log files, in the corners where the kernel's
 // answer differs from what a file's entries say, or where a file's rights
 // are not all there is: a mask that grants nothing, the log files a writer
-// outside the database's group makes, a log held open from before its
-// rights were brought into step, the owner's own log files whose rights
-// keep out the owner, and a journal left behind that a writer may not
-// remove. Who may write is asked of the kernel itself, as each user.
+// outside the database's group makes, a log held open to write by a user
+// the database no longer lets write it, the owner's own log files whose
+// rights keep out the owner, and a journal left behind that a writer may
+// not remove. Who may write is asked of the kernel itself, as each user.
 //
 // In a folder where anyone may make files (mode 1777): ann, the owner of
 // the databases she makes, in a group of her own and in G; eve, a member of
