@@ -11,7 +11,10 @@
 //     who may write the database, is taken; anything else is refused. The
 //     promise rests on the descriptor SQLite opens each of those files
 //     through, checked as it opens (log_open.h): a file put there after the
-//     look is refused all the same.
+//     look is refused all the same. One that is SQLite's but may not be
+//     used as it is (others may write it, its owner may no longer, or it
+//     keeps out a writer) and holds nothing is replaced with a fresh one,
+//     never changed in place (log_replace.h).
 //   - The stand-in's own databases carry a mark (ownership.h), read in one
 //     read transaction.
 //   - Who may write a database is answered in one place, as the kernel
@@ -36,6 +39,7 @@
 #include "host/sqlite/files/file_probe.h"
 #include "host/sqlite/files/log_files.h"
 #include "host/sqlite/files/log_open.h"
+#include "host/sqlite/files/log_replace.h"
 #include "host/sqlite/files/own_files.h"
 #include "host/sqlite/files/ownership.h"
 #include "host/sqlite/files/replacement.h"
