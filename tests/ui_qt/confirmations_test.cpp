@@ -86,6 +86,44 @@ TEST_F(QtConfirmations, ADateThatIsNoDateStopsTheConfirmationInEveryDialog) {
   }
 }
 
+// A press on the check box of "Vertrag geschlossen am" reads the date
+// typed there first, as a click on another field does: text that is no
+// date brings the old date back (and, unticked, stops no confirmation), a
+// date typed is the one the box ticks again.
+TEST_F(QtConfirmations, ThePickersCheckBoxReadsTheDateTypedFirst) {
+  struct Case {
+    QString typed;  // after a click into the day
+    int presses;    // on the check box
+    QString shown;  // then; empty: the date before
+    const char* saved;  // day 0 is no date
+  };
+  const Case cases[] = {
+      {"31042027", 1, "", "00:00:00"},
+      {"1.2.2027", 2, "01.02.2027", "01.02.2027"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.typed.toStdString() + ", " + std::to_string(c.presses) + " presses";
+    Person person;
+    person.On("frmNewContract", [&c, &what](QWidget& w) {
+      Pick(w, "lvwBezeichnung", "Wartung jährlich");
+      w.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+      QWidget& picker = Find<QWidget>(w, "DTPGeschlossenAm");
+      QDateEdit* field = DateFieldOf(&picker);
+      auto* box = picker.findChild<QCheckBox*>();
+      const QString before = field->text();
+      TypeIntoDate(field, Into::Day, c.typed);
+      for (int i = 0; i < c.presses; ++i) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+      EXPECT_EQ(field->text().toStdString(), (c.shown.isEmpty() ? before : c.shown).toStdString()) << what;
+      Click(w, "cmdOK");
+    });
+    const host::sqlite::CallResult screen = OnScreen(person, NewContract);
+    ASSERT_EQ(screen.error, nullptr) << what;
+    EXPECT_TRUE(person.Finished()) << what;
+    EXPECT_EQ(Written(screen, "kt_Vertraege", "GeschlossenAm"), std::vector<std::string>{c.saved}) << what;
+  }
+}
+
 // In the position dialog on screen: a line break and a tab pasted into
 // "Beschreibung" show and are stored as blanks, the unit takes no more
 // than its field holds, and an emoji typed as one key is kept.
