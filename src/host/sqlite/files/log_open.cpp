@@ -447,6 +447,15 @@ void ForgetDatabase(const OpenDatabase* database) {
 bool ReplaceUnfitLogFiles(const OpenDatabase* database, const std::function<bool()>& lockExclusive,
                           const std::function<void()>& unlock) {
   if (!database || !database->writing || !database->rights) return true;
+  // Another connection of this process has the database open: it took the
+  // files as they are, or refused them, and holds their locks, which any
+  // descriptor of theirs that this process closed would drop.
+  {
+    Databases& d = Registered();
+    const std::lock_guard<std::mutex> lock(d.mutex);
+    for (const OpenDatabase& db : d.open)
+      if (&db != database && db.name == database->name) return true;
+  }
   std::optional<StrayLogFile> refusal = ReplaceLogFiles(database->name, *database->rights, lockExclusive, unlock);
   if (refusal) NoteLogFileRefusal(std::move(*refusal));
   return !refusal;

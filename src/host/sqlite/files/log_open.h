@@ -88,7 +88,8 @@ const OpenDatabase* EndDatabaseOpen(bool opened);
 void ForgetDatabase(const OpenDatabase* database);
 
 // Right after the main file of `database` was opened, before SQLite reads
-// it: where it was opened to write, replaces the files beside it that may
+// it: where it was opened to write, and no other connection of this
+// process has it open, replaces the files beside it that may
 // not be used as they are and hold nothing (ReplaceLogFiles in
 // log_replace.h), taking the database's exclusive lock with
 // `lockExclusive` and dropping every lock with `unlock`. False where one
