@@ -19,6 +19,7 @@
 #include "host/sqlite/db.h"
 #include "host/sqlite/files/log_replace.h"
 #include "host/sqlite/files/steps.h"
+#include "host/sqlite/files/write_access.h"
 
 namespace host::sqlite {
 
@@ -218,10 +219,7 @@ StrayLogFile KeptOut(const char* path, const std::vector<FileRights>& databases)
 // looked at by its name: the kernel decides the removal whatever this
 // says.
 std::optional<StrayLogFile> JournalThatStays(const char* path, const struct stat& st, bool hot) {
-  const std::string_view p(path);
-  const size_t slash = p.rfind('/');
-  const std::string folder = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(p.substr(0, slash));
-  const std::optional<FileRights> rights = RightsAt(folder);
+  const std::optional<FileRights> rights = RightsAt(FolderOf(path));
   if (!rights || MayRemove(*rights, static_cast<uint32_t>(st.st_uid), ThisProcess())) return std::nullopt;
   const std::string others = ", as does one of the folder's owner (" + UserWords(rights->uid) + ") or of root";
   if (hot)

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <iterator>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "host/sqlite/db.h"
 #include "host/sqlite/files/log_file_rules.h"
 #include "host/sqlite/files/steps.h"
+#include "host/sqlite/files/write_access.h"
 
 namespace host::sqlite {
 
@@ -37,12 +37,12 @@ struct Look {
 };
 
 // True when the index held by `held` (found as `st`) begins as SQLite's
-// does, or holds nothing yet; one this process may not read is taken
-// only where it is this process's own.
+// does, or holds nothing yet; one this process may not read is not known
+// to.
 bool SqlitesIndex(int held, const struct stat& st) {
   if (st.st_size == 0) return true;
   const int fd = ::open(DescriptorPath(held).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return (errno == EACCES || errno == EPERM) && st.st_uid == ::geteuid();
+  if (fd < 0) return false;
   std::vector<unsigned char> start(LogHeaderBytes(LogKind::WalIndex));
   const ssize_t got = ::pread(fd, start.data(), start.size(), 0);
   ::close(fd);
@@ -86,12 +86,6 @@ StrayLogFile NotReplaced(const Unfit& unfit, const std::string& because) {
   why.what += ", and holds nothing, but " + because;
   why.risk = LogRisk::Replaceable;
   return why;
-}
-
-// The folder `path` lies in.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Who may remove a file of `owner`'s from a folder of `folderOwner`'s

@@ -24,14 +24,17 @@ int Refusal(const std::string& path, const Writer& me, bool file) {
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 int WriteRefused(const std::string& path) { return Refusal(path, ThisProcess(), true); }
 
 WriteAccess CheckWriteAccess(const std::string& path) {
   const Writer me = ThisProcess();
   if (const int error = Refusal(path, me, true)) return {WriteAccess::File, error};
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (const int error = Refusal(folder, me, false)) return {WriteAccess::Folder, error};
+  if (const int error = Refusal(FolderOf(path), me, false)) return {WriteAccess::Folder, error};
   return {};
 }
 

@@ -28,6 +28,10 @@ struct WriteAccess {
 // system: one mounted read-only is written by no one.
 WriteAccess CheckWriteAccess(const std::string& path);
 
+// The folder that the file `path` lies in, by its name: "." for a name
+// without one, "/" for a file at the root.
+std::string FolderOf(const std::string& path);
+
 // The same for the one file `path`, without its folder: 0 where this
 // process may open it to read and write, else EACCES, EROFS, or why it could not be looked
 // at (ENOENT where nothing is there).
