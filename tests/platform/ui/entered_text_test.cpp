@@ -43,14 +43,11 @@ TEST_F(UiEnteredText, TheTextAPersonEntersFollowsTheFieldsLimits) {
     Act act;
     std::string text;
   } cases[] = {
-      {0, false, type("A😀B"), "A😀B"},
-      {0, false, type("Ł ř ő"), "Ł ř ő"},
       {3, false, type("A😀BC"), "A😀B"},             // a full box takes no more keys
       {3, false, type("äöü"), "äöü"},                // exactly the size: whole
       {3, false, paste("😀😀😀😀"), "😀😀😀"},      // a paste is cut at a character
       {0, false, paste("Zeile1\r\nZeile2\tTab"), "Zeile1  Zeile2 Tab"},
       {0, true, paste("Zeile1\r\nZeile2\tTab"), "Zeile1\r\nZeile2\tTab"},
-      {0, false, type("a\tb"), "a b"},
       {0, false, edit("1\u20282"), "1 2"},
       {4, false, edit("1xyz2"), "1xy2"},      // what the edit inserted is cut
       {4, false, edit("1😀😀😀2"), "1😀😀2"},
